@@ -1,0 +1,58 @@
+#include "base/serial_queue.h"
+
+#include <pthread.h>
+
+#include <future>
+#include <string>
+
+namespace quorvane {
+
+void nameThisThread(std::string_view name) {
+  constexpr size_t kLongestName = 15;
+  if (name.size() > kLongestName) name.remove_prefix(name.size() - kLongestName);
+  pthread_setname_np(pthread_self(), std::string(name).c_str());
+}
+
+SerialQueue::SerialQueue(std::string_view name)
+    : thread_([this, name = std::string(name)] {
+        nameThisThread(name);
+        while (const Task task = next()) task();
+      }) {}
+
+SerialQueue::~SerialQueue() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_one();
+  thread_.join();
+}
+
+void SerialQueue::postAfter(Micros delay, Task task) {
+  const std::lock_guard lock(mutex_);
+  tasks_.emplace(monotonicNow() + delay, std::move(task));
+  changed_.notify_one();
+}
+
+void SerialQueue::run(const Task& task) {
+  if (isCurrent()) return task();
+  const auto waited = std::make_shared<std::packaged_task<void()>>(task);
+  std::future<void> done = waited->get_future();
+  post([waited] { (*waited)(); });
+  done.get();
+}
+
+SerialQueue::Task SerialQueue::next() {
+  std::unique_lock lock(mutex_);
+  while (tasks_.empty() || tasks_.begin()->first > monotonicNow()) {
+    if (closing_) return {};
+    if (tasks_.empty()) {
+      changed_.wait(lock);
+    } else {
+      changed_.wait_until(lock, Instant(tasks_.begin()->first));
+    }
+  }
+  return std::move(tasks_.extract(tasks_.begin()).mapped());
+}
+
+}  // namespace quorvane

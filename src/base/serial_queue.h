@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "base/time.h"
+
+namespace quorvane {
+
+/// Names the calling thread for debuggers and profilers. Linux keeps 15 characters: the last ones.
+void nameThisThread(std::string_view name);
+
+/// A thread that runs tasks one at a time, in the order in which they are due. Any thread may post.
+class SerialQueue {
+ public:
+  using Task = std::function<void()>;
+
+  explicit SerialQueue(std::string_view name);
+  /// Runs the tasks that are due, drops the others, and joins. Not from the queue's own thread.
+  ~SerialQueue();
+
+  void post(Task task) { postAfter(0us, std::move(task)); }
+  void postAfter(Micros delay, Task task);
+  /// Waits until `task` has run. On the queue's own thread it runs at once.
+  void run(const Task& task);
+
+  [[nodiscard]] bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  /// Waits for the next task that is due. Empty once the queue is closing and none is.
+  Task next();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::multimap<Instant, Task> tasks_;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+}  // namespace quorvane
