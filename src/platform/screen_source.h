@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/time.h"
+#include "platform/picture.h"
+
+namespace quorvane::platform {
+
+/// On X11, the RandR output that shows the display. Never 0.
+using DisplayId = uint32_t;
+
+/// A display and its place on the desktop, in pixels.
+struct DisplayInfo {
+  DisplayId id = 0;
+  int x = 0;
+  int y = 0;
+  Size size;
+  bool hdr = false;  ///< It shows HDR, and can be captured as `PixelFormat::Hdr10`.
+};
+
+/// Why the screen cannot be listed or captured.
+struct ScreenError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// A running capture. Its callbacks come one at a time on its own thread, and end with the object.
+class ScreenStream {
+ public:
+  struct Options {
+    DisplayId display = 0;
+    Size size;
+    PixelFormat format = PixelFormat::Sdr8;
+    Micros minFrameInterval{};
+    Micros stillAfter{};
+  };
+
+  /// A picture is lent for the length of the call.
+  struct Callbacks {
+    /// The first picture, and one whenever the display or the cursor on it has changed.
+    std::function<void(const Picture&, Instant captured)> onFrame;
+    /// The newest picture again, once, when `stillAfter` has passed without another.
+    std::function<void(const Picture&, Instant now)> onStill;
+    /// The system ended the capture.
+    std::function<void(std::string_view reason)> onStopped;
+  };
+
+  virtual ~ScreenStream() = default;
+  /// Has `onFrame` called in the next frame slot even if nothing changes. Any thread; never blocks.
+  virtual void requestFrame() = 0;
+};
+
+/// The desktop's displays and their pictures. One thread at a time. Failures throw `ScreenError`.
+class ScreenSource {
+ public:
+  virtual ~ScreenSource() = default;
+  /// The main display first.
+  [[nodiscard]] virtual std::vector<DisplayInfo> displays() = 0;
+  [[nodiscard]] virtual std::unique_ptr<ScreenStream> open(const ScreenStream::Options& options,
+                                                           ScreenStream::Callbacks callbacks) = 0;
+};
+
+/// The X server of that name, or the one that DISPLAY names. It is first contacted when it is used.
+[[nodiscard]] std::unique_ptr<ScreenSource> makeScreenSource(std::string displayName = {});
+
+}  // namespace quorvane::platform
