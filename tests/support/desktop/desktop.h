@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace quorvane::test {
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// An X server of the test's own. While it lives DISPLAY names it, for the test and for the programs
+/// that the test starts, so declare it before whatever connects to it. Used from one thread.
+class Desktop {
+ public:
+  explicit Desktop(int width = 1280, int height = 720);
+  ~Desktop();
+
+  /// The value for DISPLAY.
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+  /// Fills a part of the background with 0xRRGGBB. It is on the screen when this returns.
+  void paint(Area area, uint32_t colour);
+  void paint(uint32_t colour) { paint(whole_, colour); }
+
+  /// What pasting would give. Empty when the clipboard is.
+  [[nodiscard]] std::string clipboardText() const;
+
+ private:
+  struct Connection;
+
+  Area whole_;
+  ChildProcess server_;
+  std::string name_;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace quorvane::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/desktop/desktop.h"
+
+namespace quorvane::test {
+
+/// A window that covers the desktop, has the keyboard focus and notes the input that reaches it.
+/// Used from one thread.
+class RecordingWindow {
+ public:
+  explicit RecordingWindow(const Desktop& desktop);
+  ~RecordingWindow();
+
+  /// Everything so far, in X11's names: "move 10,20", "press 1", "release 1", "down Shift_L", "up a".
+  [[nodiscard]] std::vector<std::string> events();
+  [[nodiscard]] bool waitFor(std::string_view event);
+  /// The characters that the key presses so far stand for, in UTF-8.
+  [[nodiscard]] std::string typedText();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quorvane::test
