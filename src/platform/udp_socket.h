@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+
+#include "base/bytes.h"
+#include "base/handle.h"
+#include "base/time.h"
+#include "platform/socket_address.h"
+
+namespace quorvane::platform {
+
+struct ReceivedDatagram {
+  ByteSpan bytes;  ///< The front of the caller's buffer. A longer datagram is cut to fit.
+  SocketAddress from;
+};
+
+enum class SendResult {
+  kSent,
+  kBuffersFull,  ///< Worth another try in a moment.
+  kFailed,
+};
+
+/// A UDP socket on every interface, with large buffers and marked for expedited forwarding. One
+/// thread receives; any thread may send or wake it.
+class UdpSocket {
+ public:
+  /// Dual-stack, or IPv4 only where that cannot be had. Port 0 takes any free one.
+  [[nodiscard]] static std::optional<UdpSocket> open(uint16_t port = 0);
+
+  [[nodiscard]] uint16_t localPort() const { return localPort_; }
+  [[nodiscard]] bool isDualStack() const { return dualStack_; }
+
+  /// One attempt, which never blocks.
+  SendResult send(ByteView datagram, const SocketAddress& to) const;
+  /// Nothing when `timeout` passes or `wake` is called first. A timeout of zero only polls.
+  [[nodiscard]] std::optional<ReceivedDatagram> receive(ByteSpan buffer, Micros timeout) const;
+  /// Ends the present wait in `receive`, or else the next one.
+  void wake() const;
+
+ private:
+  UdpSocket(UniqueFd socket, bool dualStack);
+
+  UniqueFd socket_;
+  UniqueFd wakeEvent_;
+  uint16_t localPort_ = 0;
+  bool dualStack_ = false;
+};
+
+}  // namespace quorvane::platform
