@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ using ByteSpan = std::span<uint8_t>;
 
 [[nodiscard]] inline Bytes toBytes(ByteView bytes) {
   return {bytes.begin(), bytes.end()};
+}
+
+[[nodiscard]] inline Bytes joined(ByteView head, ByteView tail) {
+  Bytes bytes(head.size() + tail.size());
+  std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), bytes.begin()));
+  return bytes;
 }
 
 /// Reads big-endian fields in order. Past the end it gives zeros and `ok()` turns false, so a parser
@@ -51,6 +58,12 @@ class ByteReader {
     const ByteView taken = rest_.first(count);
     rest_ = rest_.subspan(count);
     return taken;
+  }
+
+  /// `record`, unless reading it ran past the end.
+  template <typename Record>
+  [[nodiscard]] constexpr std::optional<Record> ifWhole(Record record) const {
+    return ok_ ? std::optional(std::move(record)) : std::nullopt;
   }
 
   [[nodiscard]] constexpr ByteView rest() const { return rest_; }
