@@ -11,7 +11,3 @@ pkg_check_modules(Avcodec REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(Pulse REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(Systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_library(YUV_LIBRARY yuv REQUIRED)
-
-if(QUORVANE_USER_INTERFACE)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network WebSockets Qml Quick Svg Test)
-endif()
