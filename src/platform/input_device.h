@@ -37,7 +37,7 @@ class InputDevice {
   virtual void setButton(MouseButton button, bool pressed) = 0;
   /// Turns the wheels by whole notches.
   virtual void scroll(int up, int right) = 0;
-  /// Pressing a key that is down repeats it.
+  /// The desktop repeats a key for as long as it is down.
   virtual void setKey(KeyCode key, bool pressed) = 0;
   /// Types a character, whether or not the keyboard layout has it.
   virtual void typeCharacter(char32_t character) = 0;

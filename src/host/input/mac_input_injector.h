@@ -33,14 +33,15 @@ class MacInputInjector {
     std::set<platform::KeyCode> keys;
     uint32_t lastEventId = 0;
     char16_t highSurrogate = 0;
-    int wheelUp = 0;  ///< Travel short of a notch.
+    int wheelUp = 0;  ///< Lines short of a notch.
     int wheelRight = 0;
   };
 
-  void moveTo(uint16_t normalisedX, uint16_t normalisedY);
   void moveBy(int16_t right, int16_t down);
   void click(const wire::InputEventData& event);
   void touch(const wire::InputEventData& event);
+  void pointAt(uint16_t normalisedX, uint16_t normalisedY);
+  void postMouseMove() { device_.movePointer(cursor_); }
   void setButton(platform::MouseButton button, bool pressed);
   void turnWheel(int16_t up, int16_t right);
   void setKey(uint16_t virtualKey, bool pressed);
