@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/time.h"
@@ -21,6 +21,11 @@ struct DisplayInfo {
   int y = 0;
   Size size;
   bool hdr = false;  ///< It shows HDR, and can be captured as `PixelFormat::Hdr10`.
+
+  [[nodiscard]] constexpr bool overlaps(int left, int top, Size extent) const {
+    return left < x + size.width && x < left + extent.width && top < y + size.height &&
+           y < top + extent.height;
+  }
 };
 
 /// Why the screen cannot be listed or captured.
@@ -64,7 +69,7 @@ class ScreenSource {
                                                            ScreenStream::Callbacks callbacks) = 0;
 };
 
-/// The X server of that name, or the one that DISPLAY names. It is first contacted when it is used.
-[[nodiscard]] std::unique_ptr<ScreenSource> makeScreenSource(std::string displayName = {});
+/// The desktop that DISPLAY names. It is first contacted when it is used.
+[[nodiscard]] std::unique_ptr<ScreenSource> makeScreenSource();
 
 }  // namespace quorvane::platform

@@ -1,0 +1,89 @@
+#include "platform/linux/capture/rgb_image.h"
+
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale_argb.h>
+
+// A second copy of a loop for processors with AVX2, chosen when the program loads.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTORS
+#endif
+
+namespace quorvane::platform {
+namespace {
+
+/// One row of the BT.709 matrix for video range, in 16-bit fixed point.
+struct Weights {
+  int32_t red, green, blue, offset;
+};
+constexpr int kFractionBits = 16;
+constexpr Weights kLuma{11966, 40254, 4064, 16};
+constexpr Weights kBlueDifference{-6596, -22188, 28784, 128};
+constexpr Weights kRedDifference{28784, -26145, -2639, 128};
+
+constexpr uint32_t kRedAndBlue = 0x00FF00FF;
+constexpr uint32_t kGreen = 0x0000FF00;
+
+/// `redAndBlue` and `green` are sums of 2^`sumBits` pixels, each channel still in its own place.
+constexpr uint8_t weigh(Weights weights, uint32_t redAndBlue, uint32_t green, int sumBits) {
+  const int shift = kFractionBits + sumBits;
+  const int32_t sum = weights.red * static_cast<int32_t>(redAndBlue >> 16) +
+                      weights.green * static_cast<int32_t>(green >> 8) +
+                      weights.blue * static_cast<int32_t>(redAndBlue & 0xFFFF);
+  return static_cast<uint8_t>((sum + (weights.offset << shift) + (1 << (shift - 1))) >> shift);
+}
+
+WIDEST_VECTORS void lumaRow(const uint32_t* __restrict pixels, uint8_t* __restrict luma, int count) {
+  for (int x = 0; x < count; ++x) luma[x] = weigh(kLuma, pixels[x] & kRedAndBlue, pixels[x] & kGreen, 0);
+}
+
+WIDEST_VECTORS void chromaRow(const uint32_t* __restrict upper, const uint32_t* __restrict lower,
+                              uint8_t* __restrict cb, uint8_t* __restrict cr, int count) {
+  for (int x = 0; x < count; ++x) {
+    const uint32_t a = upper[2 * x], b = upper[2 * x + 1], c = lower[2 * x], d = lower[2 * x + 1];
+    const uint32_t redAndBlue = (a & kRedAndBlue) + (b & kRedAndBlue) + (c & kRedAndBlue) + (d & kRedAndBlue);
+    const uint32_t green = (a & kGreen) + (b & kGreen) + (c & kGreen) + (d & kGreen);
+    cb[x] = weigh(kBlueDifference, redAndBlue, green, 2);
+    cr[x] = weigh(kRedDifference, redAndBlue, green, 2);
+  }
+}
+
+uint8_t* bytesAt(RgbImage image, int x, int y) {
+  return reinterpret_cast<uint8_t*>(image.row(y) + x);
+}
+
+int strideOf(RgbImage image) {
+  return image.size.width * static_cast<int>(sizeof(uint32_t));
+}
+
+}  // namespace
+
+void drawOver(RgbImage image, RgbImage sprite, int x, int y) {
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int width = std::min(x + sprite.size.width, image.size.width) - left;
+  const int height = std::min(y + sprite.size.height, image.size.height) - top;
+  if (width <= 0 || height <= 0) return;
+  uint8_t* under = bytesAt(image, left, top);
+  libyuv::ARGBBlend(bytesAt(sprite, left - x, top - y), strideOf(sprite), under, strideOf(image), under,
+                    strideOf(image), width, height);
+}
+
+void scale(RgbImage from, RgbImage to) {
+  libyuv::ARGBScale(bytesAt(from, 0, 0), strideOf(from), from.size.width, from.size.height, bytesAt(to, 0, 0),
+                    strideOf(to), to.size.width, to.size.height, libyuv::kFilterBox);
+}
+
+void convertToBt709(RgbImage image, Picture& picture) {
+  assert(image.size == picture.size() && picture.format() == PixelFormat::Sdr8);
+  const auto rowOf = [&](int plane, int y) { return picture.plane(plane) + y * picture.stride(plane); };
+  const int width = image.size.width;
+  for (int y = 0; y < image.size.height; y += 2) {
+    lumaRow(image.row(y), rowOf(0, y), width);
+    lumaRow(image.row(y + 1), rowOf(0, y + 1), width);
+    chromaRow(image.row(y), image.row(y + 1), rowOf(1, y / 2), rowOf(2, y / 2), width / 2);
+  }
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,158 @@
+#include <atomic>
+#include <thread>
+
+#include "base/serial_queue.h"
+#include "platform/linux/capture/cursor_overlay.h"
+#include "platform/linux/capture/damage_watch.h"
+#include "platform/linux/capture/randr_layout.h"
+#include "platform/linux/capture/shm_grabber.h"
+#include "platform/linux/desktop/desktop_connection.h"
+#include "platform/linux/desktop/doorbell.h"
+
+namespace quorvane::platform {
+namespace {
+
+DesktopConnection connectOrThrow() {
+  DesktopConnection display = connectToDesktop();
+  if (!display) throw ScreenError("cannot connect to the X server");
+  return display;
+}
+
+/// Captures a display on a thread and a connection of its own. A picture is read only when the one
+/// before it has been handled, so a slow consumer gets fewer pictures and never an old one.
+class X11ScreenStream final : public ScreenStream {
+ public:
+  X11ScreenStream(const Options& options, Callbacks callbacks)
+      : options_(options), callbacks_(std::move(callbacks)) {
+    Display* display = display_.get();
+    int unused = 0;
+    if (!XFixesQueryExtension(display, &fixesEvents_, &unused) ||
+        !XRRQueryExtension(display, &randrEvents_, &unused)) {
+      throw ScreenError("the X server lacks XFIXES or RANDR");
+    }
+    XFixesSelectCursorInput(display, DefaultRootWindow(display), XFixesDisplayCursorNotifyMask);
+    XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+    // A server that will not share memory with us, such as a remote one, shows only when it is asked.
+    static_cast<void>(grab());
+    thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+  }
+
+  void requestFrame() override {
+    frameWanted_ = true;
+    doorbell_.ring();
+  }
+
+ private:
+  void run(const std::stop_token& stop) {
+    nameThisThread("quorvane.capture");
+    try {
+      while (!stop.stop_requested()) {
+        std::this_thread::sleep_until(nextSlot_);
+        if (hasChanged()) {
+          sendFrame();
+        } else if (stillAt_ && monotonicNow() >= *stillAt_) {
+          stillAt_.reset();
+          callbacks_.onStill(picture_, monotonicNow());
+        } else {
+          awaitEvents();
+        }
+      }
+    } catch (const ScreenError& error) {
+      callbacks_.onStopped(error.what());
+    }
+  }
+
+  /// Drawing ends the wait at once. A moving cursor sends no event, so the wait is at most one slot.
+  void awaitEvents() {
+    if (XPending(display_.get()) > 0) return;
+    doorbell_.wait(ConnectionNumber(display_.get()), POLLIN,
+                   std::chrono::duration_cast<Millis>(options_.minFrameInterval));
+  }
+
+  [[nodiscard]] bool hasChanged() {
+    while (XPending(display_.get()) > 0) {
+      XEvent event;
+      XNextEvent(display_.get(), &event);
+      damage_.onEvent(event);
+      if (event.type == fixesEvents_ + XFixesCursorNotify) cursor_.noteNewShape();
+      if (event.type >= randrEvents_ && event.type < randrEvents_ + RRNumberEvents) layoutIsStale_ = true;
+    }
+    const bool drawn = damage_.take(area_);
+    const bool cursorMoved = cursor_.update(area_);
+    return frameWanted_.exchange(false) || drawn || cursorMoved || layoutIsStale_;
+  }
+
+  void sendFrame() {
+    const Instant captured = monotonicNow();
+    RgbImage image = grab();
+    cursor_.draw(image, area_);
+    if (image.size != options_.size) {
+      scaled_.resize(static_cast<size_t>(options_.size.width * options_.size.height));
+      const RgbImage whole = std::exchange(image, {scaled_, options_.size});
+      scale(whole, image);
+    }
+    convertToBt709(image, picture_);
+    callbacks_.onFrame(picture_, captured);
+
+    stillAt_ = captured + options_.stillAfter;
+    // Half a slot of credit lets a source that runs at our own rate be late without losing a frame.
+    nextSlot_ = std::max(nextSlot_, captured - options_.minFrameInterval / 2) + options_.minFrameInterval;
+  }
+
+  [[nodiscard]] RgbImage grab() {
+    if (std::exchange(layoutIsStale_, false)) locateDisplay();
+    if (const auto image = grabber_->grab(area_.x, area_.y)) return *image;
+    // The desktop may have shrunk a moment ago, with the event still on its way.
+    locateDisplay();
+    if (const auto image = grabber_->grab(area_.x, area_.y)) return *image;
+    throw ScreenError("the X server refused to read the display");
+  }
+
+  void locateDisplay() {
+    const std::vector<DisplayInfo> displays = RandrLayout(display_.get()).displays();
+    const auto found = std::ranges::find(displays, options_.display, &DisplayInfo::id);
+    if (found == displays.end()) throw ScreenError("the display is gone");
+    area_ = *found;
+    grabber_.emplace(display_.get(), area_.size);
+  }
+
+  const Options options_;
+  const Callbacks callbacks_;
+  DesktopConnection display_ = connectOrThrow();
+  int fixesEvents_ = 0;
+  int randrEvents_ = 0;
+  DamageWatch damage_{display_.get()};
+  CursorOverlay cursor_{display_.get()};
+
+  bool layoutIsStale_ = true;
+  DisplayInfo area_;
+  std::optional<ShmGrabber> grabber_;
+  std::vector<uint32_t> scaled_;
+  Picture picture_{options_.size, PixelFormat::Sdr8};
+
+  Instant nextSlot_;
+  std::optional<Instant> stillAt_;
+  std::atomic<bool> frameWanted_ = true;
+  Doorbell doorbell_;
+  std::jthread thread_;
+};
+
+/// An X11 desktop has 24-bit colour, so none of its displays is listed as HDR.
+class X11ScreenSource final : public ScreenSource {
+ public:
+  std::vector<DisplayInfo> displays() override { return RandrLayout(connectOrThrow().get()).displays(); }
+
+  std::unique_ptr<ScreenStream> open(const ScreenStream::Options& options,
+                                     ScreenStream::Callbacks callbacks) override {
+    if (options.format != PixelFormat::Sdr8) throw ScreenError("the desktop is not HDR");
+    return std::make_unique<X11ScreenStream>(options, std::move(callbacks));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenSource> makeScreenSource() {
+  return std::make_unique<X11ScreenSource>();
+}
+
+}  // namespace quorvane::platform

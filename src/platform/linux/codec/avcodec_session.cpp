@@ -1,0 +1,187 @@
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include <thread>
+
+#include "base/handle.h"
+#include "base/text.h"
+#include "platform/compression_session.h"
+#include "platform/linux/codec/annex_b.h"
+
+namespace quorvane::platform {
+namespace {
+
+/// libavcodec frees an object through a pointer to its pointer.
+template <typename T, void (*Free)(T**)>
+void freeObject(T* object) {
+  Free(&object);
+}
+using Context = Handle<AVCodecContext, freeObject<AVCodecContext, avcodec_free_context>>;
+using Frame = Handle<AVFrame, freeObject<AVFrame, av_frame_free>>;
+using Packet = Handle<AVPacket, freeObject<AVPacket, av_packet_free>>;
+
+void setBitrate(AVCodecContext& context, Kbps bitrate) {
+  // The buffer bounds the largest frame, and so how long a frame can take to cross a path that runs at
+  // the bit rate. An eighth of a second is inside the deadlines for sending.
+  constexpr int kBuffersPerSecond = 8;
+  constexpr Kbps kLowest = 100_kbps;
+  constexpr Kbps kHighest = 800'000_kbps;
+  context.bit_rate = context.rc_max_rate = int64_t{std::clamp(bitrate, kLowest, kHighest).value} * 1000;
+  context.rc_buffer_size = static_cast<int>(context.bit_rate / kBuffersPerSecond);
+}
+
+void describeColours(AVCodecContext& context, bool hdr10) {
+  context.pix_fmt = hdr10 ? AV_PIX_FMT_YUV420P10 : AV_PIX_FMT_YUV420P;
+  context.color_range = AVCOL_RANGE_MPEG;
+  context.color_primaries = hdr10 ? AVCOL_PRI_BT2020 : AVCOL_PRI_BT709;
+  context.color_trc = hdr10 ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_BT709;
+  context.colorspace = hdr10 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
+}
+
+/// Threads share one picture, since each picture in flight would be a frame of delay. Adaptive
+/// quantisation is on because both encoders ignore a quality boost without it.
+void tuneForLatency(AVCodecContext& context, VideoFormat format) {
+  const auto set = [&](const char* name, const std::string& value) {
+    av_opt_set(context.priv_data, name, value.c_str(), 0);
+  };
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  set("preset", "ultrafast");
+  set("tune", "zerolatency");
+  set("forced-idr", "1");
+  context.max_b_frames = 0;
+  if (format == VideoFormat::H264) {
+    context.thread_type = FF_THREAD_SLICE;
+    context.thread_count = std::clamp(cores, 1, 4);
+    set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
+  } else {
+    set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
+                              "repeat-headers=1:info=0:log-level=none:pools=",
+                              std::clamp(cores, 1, 8)));
+  }
+}
+
+Context openContext(const CompressionSettings& settings) {
+  const AVCodec* codec =
+      avcodec_find_encoder_by_name(settings.format == VideoFormat::H264 ? "libx264" : "libx265");
+  Context context(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!context) return nullptr;
+  context->log_level_offset = AV_LOG_TRACE;  // Statistics at every start and stop would flood the host's log.
+  context->width = settings.size.width;
+  context->height = settings.size.height;
+  context->framerate = {settings.fps, 1};
+  context->time_base = {1, settings.fps};
+  describeColours(*context, settings.format == VideoFormat::HevcHdr10);
+  setBitrate(*context, settings.bitrate);
+  tuneForLatency(*context, settings.format);
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+  return context;
+}
+
+/// Asks for a finer quantiser over the whole picture. The rate buffer still bounds the frame.
+void boostQuality(AVFrame& frame) {
+  constexpr AVRational kShareOfQuantiserRange{-1, 5};
+  const AVFrameSideData* data =
+      av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST, sizeof(AVRegionOfInterest));
+  if (data == nullptr) return;
+  *reinterpret_cast<AVRegionOfInterest*>(data->data) = {.self_size = sizeof(AVRegionOfInterest),
+                                                        .top = 0,
+                                                        .bottom = frame.height,
+                                                        .left = 0,
+                                                        .right = frame.width,
+                                                        .qoffset = kShareOfQuantiserRange};
+}
+
+class AvcodecSession final : public CompressionSession {
+ public:
+  AvcodecSession(const CompressionSettings& settings, Context context)
+      : settings_(settings), context_(std::move(context)) {}
+
+  std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
+    const bool hdr10 = settings_.format == VideoFormat::HevcHdr10;
+    if (picture.size() != settings_.size || hdr10 != (picture.format() == PixelFormat::Hdr10))
+      return std::nullopt;
+    followBitrate(options);
+
+    const Frame frame = borrow(picture);
+    if (!frame || !packet_) return std::nullopt;
+    frame->pts = frameCount_++;
+    if (options.forceKeyframe) frame->pict_type = AV_PICTURE_TYPE_I;
+    if (options.boostQuality) boostQuality(*frame);
+    if (avcodec_send_frame(context_.get(), frame.get()) < 0) return std::nullopt;
+    if (avcodec_receive_packet(context_.get(), packet_.get()) < 0) return std::nullopt;
+
+    AccessUnit unit{
+        .keyframe = (packet_->flags & AV_PKT_FLAG_KEY) != 0,
+        .annexB = normalizeAnnexB({packet_->data, static_cast<size_t>(packet_->size)}, settings_.format)};
+    if (unit.keyframe) lastKeyframe_ = options.time;
+    return unit;
+  }
+
+ private:
+  /// A frame over the picture's own bytes. Both encoders have read them by the time they give the packet.
+  [[nodiscard]] Frame borrow(const Picture& picture) const {
+    Frame frame(av_frame_alloc());
+    if (!frame) return nullptr;
+    frame->format = context_->pix_fmt;
+    frame->width = context_->width;
+    frame->height = context_->height;
+    for (int plane = 0; plane < 3; ++plane) {
+      frame->data[plane] = const_cast<uint8_t*>(picture.plane(plane));
+      frame->linesize[plane] = picture.stride(plane);
+      // libavcodec would copy a frame that has no buffers.
+      frame->buf[plane] = av_buffer_create(
+          frame->data[plane], static_cast<size_t>(picture.stride(plane) * picture.rows(plane)),
+          [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    }
+    return frame;
+  }
+
+  void followBitrate(const FrameOptions& options) {
+    if (options.bitrate == settings_.bitrate) return;
+    if (settings_.format == VideoFormat::H264) {
+      settings_.bitrate = options.bitrate;
+      setBitrate(*context_, options.bitrate);
+    } else if (isWorthReopening(options)) {
+      CompressionSettings wanted = settings_;
+      wanted.bitrate = options.bitrate;
+      if (Context reopened = openContext(wanted)) {
+        context_ = std::move(reopened);
+        settings_ = wanted;
+      }
+    }
+  }
+
+  /// libavcodec gives x265 its bit rate only when it opens, and opening costs a keyframe. So a change
+  /// rides on a keyframe that is due anyway, or waits the longer the less it matters.
+  [[nodiscard]] bool isWorthReopening(const FrameOptions& options) const {
+    constexpr Micros kWaitWhenFarTooFast = 250ms;
+    constexpr Micros kWaitWhenClearlyOff = 2s;
+    constexpr Micros kWaitOtherwise = 5s;
+    if (options.forceKeyframe) return true;
+    if (options.boostQuality) return false;  // A keyframe would blur what is about to be sharpened.
+    const Micros waited = options.time - lastKeyframe_;
+    if (settings_.bitrate > options.bitrate.percent(115)) return waited >= kWaitWhenFarTooFast;
+    if (settings_.bitrate > options.bitrate || settings_.bitrate < options.bitrate.percent(80)) {
+      return waited >= kWaitWhenClearlyOff;
+    }
+    return waited >= kWaitOtherwise;
+  }
+
+  CompressionSettings settings_;
+  Context context_;
+  Packet packet_{av_packet_alloc()};
+  int64_t frameCount_ = 0;
+  Instant lastKeyframe_;
+};
+
+}  // namespace
+
+std::unique_ptr<CompressionSession> openCompressionSession(const CompressionSettings& settings) {
+  Context context = openContext(settings);
+  if (!context) return nullptr;
+  return std::make_unique<AvcodecSession>(settings, std::move(context));
+}
+
+}  // namespace quorvane::platform
