@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "transport/receive/link_state.h"
+#include "transport/receive/video_progress.h"
 #include "wire/stream_config.h"
 
 namespace quorvane::transport {
@@ -12,14 +13,6 @@ struct StartupConfigs {
   wire::StreamConfigData sent;       ///< What the host was asked for first.
   wire::StreamConfigData relayCap;   ///< The most of `requested` that a relay may carry.
   bool fastFirstFrame = false;       ///< `sent` is a lighter stand-in, to be raised in stages.
-};
-
-/// How the picture has fared so far.
-struct VideoProgress {
-  int64_t framesDelivered = 0;
-  std::optional<Instant> firstFrame;
-  std::optional<Instant> lastFrame;
-  std::optional<Instant> lastHardRecovery;
 };
 
 /// Raises the quality in stages after a light first frame, and never overrules a choice that the user

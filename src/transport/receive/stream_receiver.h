@@ -95,6 +95,7 @@ class StreamReceiver {
   void onFragment(const wire::PacketHeader& header, ByteView payload, Instant now);
   void noteFirstFrame(Instant now);
   IntervalFigures report(Instant now);
+  void watchForStall(Instant now);
   void request(const std::optional<wire::StreamConfigData>& config);
 
   PacketSender& sender_;

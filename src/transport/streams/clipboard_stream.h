@@ -1,11 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "transport/receive/packet_sender.h"
-#include "wire/data_stream.h"
+#include "transport/streams/message_assembler.h"
 
 namespace quorvane::transport {
 
@@ -23,16 +23,12 @@ class ClipboardStream {
   void onChunk(const wire::DataStreamHeader& header, ByteView body);
 
  private:
-  void take(const wire::DataStreamHeader& header, ByteView body);
-
   PacketSender& sender_;
   TextSink onText_;
 
-  std::mutex sendMutex_;  ///< Keeps the chunks of one message together.
-  uint32_t nextSeq_ = 0;
+  std::atomic<uint32_t> nextSeq_ = 0;
 
-  std::string received_;
-  uint32_t expectedSeq_ = 0;
+  MessageAssembler received_;
 };
 
 }  // namespace quorvane::transport

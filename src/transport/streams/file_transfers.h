@@ -50,7 +50,8 @@ class FileTransfers {
   void stopLocked(uint32_t transferId);
   void processIncomingFileChunk(const wire::DataStreamHeader& header, ByteView body);
   std::shared_ptr<FileDownload> downloadFor(uint32_t transferId);
-  void retire(uint32_t transferId, const std::shared_ptr<FileDownload>& download);
+  /// False when the download was cancelled or replaced meanwhile.
+  bool retire(uint32_t transferId, const std::shared_ptr<FileDownload>& download);
 
   PacketSender& sender_;
   std::filesystem::path privateFolder_;

@@ -33,8 +33,13 @@ class JankTelemetry {
     [[nodiscard]] std::string toJson() const;
   };
 
-  /// The payload of the report, when this jank closes a window.
-  std::optional<Bytes> recordLocked(const StageTimes& times, size_t cause, Instant now);
+  struct Report {
+    uint32_t seq = 0;
+    std::string json;
+  };
+
+  /// Gives a report when this jank closes a window.
+  std::optional<Report> recordLocked(const StageTimes& times, size_t cause, Instant now);
 
   PacketSender& sender_;
   LogSink log_;

@@ -1,0 +1,43 @@
+#include "transport/receive/delay_trend.h"
+
+#include <algorithm>
+
+namespace quorvane::transport {
+namespace {
+
+constexpr Micros kBurstLength = 5ms;
+/// After a longer pause the queue has had time to drain, so the bursts are not comparable.
+constexpr Micros kMaxBurstSpacing = 20ms;
+constexpr double kMinSamples = 4;
+constexpr double kMinSpread = 1e-6;
+constexpr double kMaxSlope = 200'000;
+
+}  // namespace
+
+void DelayTrend::onFragment(Instant sent, Instant now) {
+  if (burst_ && sent < burst_->sent + kBurstLength) {
+    burst_->lastArrival = now;
+    return;
+  }
+  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) addSample(burst_->lastArrival - burst_->sent, now);
+  burst_ = Burst{.sent = sent, .lastArrival = now};
+}
+
+void DelayTrend::addSample(Micros delay, Instant now) {
+  if (!firstDelay_) firstDelay_ = delay;
+  const double x = std::chrono::duration<double>(now - intervalStart_).count();
+  const auto y = static_cast<double>((delay - *firstDelay_).count());
+  count_ += 1;
+  sumX_ += x;
+  sumY_ += y;
+  sumXx_ += x * x;
+  sumXy_ += x * y;
+}
+
+int32_t DelayTrend::slope() const {
+  const double spread = count_ * sumXx_ - sumX_ * sumX_;
+  if (count_ < kMinSamples || spread <= kMinSpread) return 0;
+  return static_cast<int32_t>(std::clamp((count_ * sumXy_ - sumX_ * sumY_) / spread, -kMaxSlope, kMaxSlope));
+}
+
+}  // namespace quorvane::transport

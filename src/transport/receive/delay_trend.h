@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include "base/time.h"
+
+namespace quorvane::transport {
+
+/// Fits a line through the one-way delay of one report interval's bursts of video. A rising delay
+/// shows a queue filling before anything is lost. Session thread only.
+class DelayTrend {
+ public:
+  explicit DelayTrend(Instant intervalStart) : intervalStart_(intervalStart) {}
+
+  /// `sent` is on the host's clock.
+  void onFragment(Instant sent, Instant now);
+  /// Microseconds of delay gained per second; 0 when there are too few samples to tell.
+  [[nodiscard]] int32_t slope() const;
+
+ private:
+  struct Burst {
+    Instant sent;
+    Instant lastArrival;
+  };
+
+  void addSample(Micros delay, Instant now);
+
+  Instant intervalStart_;
+  std::optional<Burst> burst_;
+  std::optional<Micros> firstDelay_;  ///< Subtracted from all, to keep the sums small.
+  double count_ = 0;
+  double sumX_ = 0;
+  double sumY_ = 0;
+  double sumXx_ = 0;
+  double sumXy_ = 0;
+};
+
+}  // namespace quorvane::transport
