@@ -10,8 +10,9 @@
 namespace quorvane::test {
 namespace {
 
+constexpr KeySym kUnicodeSymbols = 0x1000000;
+
 std::string utf8Of(KeySym symbol) {
-  constexpr KeySym kUnicodeSymbols = 0x1000000;
   if (symbol == XK_Return) return "\n";
   if (symbol > 0xFF && symbol < kUnicodeSymbols) return "";
   const KeySym character = symbol % kUnicodeSymbols;
@@ -23,7 +24,9 @@ std::string utf8Of(KeySym symbol) {
 }
 
 std::string keyName(XKeyEvent& key) {
-  const char* name = XKeysymToString(XLookupKeysym(&key, 0));
+  const KeySym symbol = XLookupKeysym(&key, 0);
+  if (symbol >= kUnicodeSymbols) return utf8Of(symbol);
+  const char* name = XKeysymToString(symbol);
   return name != nullptr ? name : "?";
 }
 
