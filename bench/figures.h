@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+
+// How a benchmark hands its results to scripts/bench: one line for each figure.
+
+namespace quorvane::bench {
+
+struct Target {
+  const char* relation;
+  double bound;
+};
+
+[[nodiscard]] constexpr Target atMost(double bound) {
+  return {"at_most", bound};
+}
+[[nodiscard]] constexpr Target atLeast(double bound) {
+  return {"at_least", bound};
+}
+
+inline void printFigure(const char* name, double value) {
+  std::printf("figure %s %.2f\n", name, value);
+}
+
+inline void printFigure(const char* name, double value, Target target) {
+  std::printf("figure %s %.2f %s %g\n", name, value, target.relation, target.bound);
+}
+
+}  // namespace quorvane::bench
