@@ -57,6 +57,7 @@ __m128i load16(const uint8_t* bytes) {
   const __m256i high = _mm256_broadcastsi128_si256(load16(kProducts[factor].high));
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   size_t i = 0;
+#pragma GCC unroll 4
   for (; i + 32 <= count; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
     const __m256i product = _mm256_shuffle_epi8(low, bytes & nibble) ^
