@@ -63,4 +63,17 @@ std::array<uint8_t, StreamConfigData::kSize> StreamConfigData::serialize() const
   return bytes;
 }
 
+std::string_view codecName(VideoCodec codec) {
+  switch (codec) {
+    case VideoCodec::H264:
+      return "H.264";
+    case VideoCodec::Hevc:
+      return "H.265";
+    case VideoCodec::Av1:
+      return "AV1";
+    default:
+      return "Auto";
+  }
+}
+
 }  // namespace quorvane::wire

@@ -12,6 +12,9 @@ namespace quorvane::wire {
 enum class VideoCodec : uint8_t { Auto = 0, H264 = 1, Hevc = 2, Av1 = 3 };
 enum class HdrMode : uint8_t { SdrPassthrough = 0, AutoToneMapSdr = 1, NativeHdr10 = 2 };
 
+/// "H.264", "H.265", "AV1", or "Auto" for any other value.
+[[nodiscard]] std::string_view codecName(VideoCodec codec);
+
 /// The stream that a viewer asks for, or that the host says it sends.
 struct StreamConfigData {
   static constexpr size_t kSize = 20;

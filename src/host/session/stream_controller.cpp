@@ -15,19 +15,6 @@ const char* yesOrNo(bool value) {
   return value ? "YES" : "NO";
 }
 
-const char* codecName(uint8_t codec) {
-  switch (static_cast<wire::VideoCodec>(codec)) {
-    case wire::VideoCodec::H264:
-      return "H.264";
-    case wire::VideoCodec::Hevc:
-      return "H.265";
-    case wire::VideoCodec::Av1:
-      return "AV1";
-    default:
-      return "Auto";
-  }
-}
-
 MediaPipeline::Outputs outputsInto(const std::shared_ptr<SessionMedia>& media) {
   return {.onEncoded = [media](const EncodedMacFrame& frame) { media->video.sendEncodedFrame(frame); },
           .onAudioPcm = [media](auto pcm, Instant at) { media->audio.handleCapturedAudio(pcm, at); }};
@@ -103,12 +90,13 @@ void StreamController::onOutcome(const MediaPipeline::Outcome& outcome) {
 
 void StreamController::logReady(const MediaPipeline::Running& running) const {
   const auto& [capture, encoder] = running;
-  machine_.log("Pipeline", concat("Ready | ScreenCaptureKit + VideoToolbox ", codecName(encoder.activeCodec),
-                                  " ", capture.captureWidth, "x", capture.captureHeight, "@", config_.fps,
-                                  "Hz", encoder.isHdr10 ? " [HDR10]" : "", " display=",
-                                  carryover_.activeDisplayIndex % std::max<size_t>(capture.displayCount, 1),
-                                  " virtual=", yesOrNo(capture.usingVirtualDisplay),
-                                  " audio=", capture.audioCaptureActive ? "IMA-ADPCM" : "OFF"));
+  machine_.log("Pipeline",
+               concat("Ready | ScreenCaptureKit + VideoToolbox ",
+                      wire::codecName(wire::VideoCodec{encoder.activeCodec}), " ", capture.captureWidth, "x",
+                      capture.captureHeight, "@", config_.fps, "Hz", encoder.isHdr10 ? " [HDR10]" : "",
+                      " display=", carryover_.activeDisplayIndex % std::max<size_t>(capture.displayCount, 1),
+                      " virtual=", yesOrNo(capture.usingVirtualDisplay),
+                      " audio=", capture.audioCaptureActive ? "IMA-ADPCM" : "OFF"));
 }
 
 // The encoder starts at the configured rate, which a later request or a cut may have overtaken.

@@ -253,16 +253,7 @@ void StreamReceiver::request(const std::optional<StreamConfigData>& config) {
 }
 
 std::string_view codecName(uint8_t codec) {
-  switch (static_cast<wire::VideoCodec>(codec)) {
-    case wire::VideoCodec::H264:
-      return "H.264";
-    case wire::VideoCodec::Hevc:
-      return "H.265";
-    case wire::VideoCodec::Av1:
-      return "AV1";
-    default:
-      return "Auto";
-  }
+  return wire::codecName(wire::VideoCodec{codec});
 }
 
 }  // namespace quorvane::transport
