@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "service/accounts/account_id.h"
+#include "service/common/database.h"
+#include "service/common/throttle.h"
+
+namespace quorvane::service {
+
+struct Account {
+  AccountId id = 0;
+  std::string phone;
+  std::string nickname;
+};
+
+/// Accounts and their session tokens. A broken rule throws a Refusal. Used from one thread.
+class Accounts {
+ public:
+  explicit Accounts(Database& database) : database_(database) {}
+
+  /// Both give a new session token.
+  [[nodiscard]] std::string signUp(const std::string& phone, std::string_view password,
+                                   std::string_view nickname);
+  [[nodiscard]] std::string signIn(const std::string& phone, std::string_view password, WallTime now);
+  void signOut(std::string_view token);
+
+  [[nodiscard]] std::optional<Account> find(std::string_view token);
+  [[nodiscard]] Account require(std::string_view token);
+
+  /// Ends the account's other sessions: they may belong to whoever knew the old password.
+  void changePassword(std::string_view token, std::string_view oldPassword, std::string_view newPassword,
+                      WallTime now);
+  void rename(AccountId account, std::string_view nickname);
+
+ private:
+  [[nodiscard]] std::optional<AccountId> checkPassword(const std::string& phone, std::string_view password,
+                                                       WallTime now);
+  [[nodiscard]] std::string openSession(AccountId account);
+
+  Database& database_;
+  Throttle wrongPasswords_{5, 5min};
+};
+
+}  // namespace quorvane::service

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "base/bytes.h"
+#include "service/common/throttle.h"
+
+namespace quorvane::service {
+
+struct CaptchaChallenge {
+  std::string token;
+  std::string secretKey;
+  Bytes backgroundPng;
+  Bytes piecePng;
+};
+
+/// The slider captchas that are out. Each allows one try, and once passed, one sign-in or registration.
+/// Used from one thread.
+class Captchas {
+ public:
+  /// A little longer than the app shows an untouched puzzle.
+  static constexpr auto kLifetime = 180s;
+  static constexpr int kTolerancePixels = 5;
+
+  /// Throws a Refusal when `source` asks too often.
+  [[nodiscard]] CaptchaChallenge issue(const std::string& source, WallTime now);
+  /// `encodedPoint` is the piece's position, encrypted with the challenge's key.
+  [[nodiscard]] bool check(const std::string& token, std::string_view encodedPoint, WallTime now);
+  /// Uses up "token---encodedPoint" of a passed check. Throws a Refusal for anything else.
+  void redeem(const std::string& verification, WallTime now);
+
+ private:
+  struct Open {
+    std::string secretKey;
+    int solution;
+    WallTime expiresAt;
+  };
+
+  void dropExpired(WallTime now);
+
+  std::map<std::string, Open> open_;
+  std::map<std::string, WallTime> passedUntil_;
+  Throttle requests_{60, 1min};
+};
+
+}  // namespace quorvane::service

@@ -1,0 +1,9 @@
+#include "service/network/http_connection.h"
+
+namespace quorvane::service {
+
+asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service) {
+  return serveHttp(beast::tcp_stream(std::move(socket)), service);
+}
+
+}  // namespace quorvane::service

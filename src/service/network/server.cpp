@@ -1,0 +1,133 @@
+#include "service/network/server.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <iostream>
+
+#include "base/text.h"
+#include "base/url.h"
+#include "service/network/connection.h"
+#include "service/network/datagram_servers.h"
+#include "service/service.h"
+
+namespace quorvane::service {
+namespace {
+
+using asio::ip::tcp;
+using boost::system::error_code;
+
+/// Within the usual limit of 1024 open files.
+constexpr size_t kMaxConnections = 900;
+constexpr auto kAcceptPause = 100ms;
+constexpr auto kExpiryInterval = 5s;
+
+asio::ip::address listenAddress(const Options& options) {
+  error_code error;
+  const auto address = asio::ip::make_address(options.listenAddress, error);
+  if (error) throw std::invalid_argument(concat(options.listenAddress, " is not an IP address"));
+  if (!address.is_loopback() && !options.usesTls()) {
+    throw std::invalid_argument("beyond loopback only TLS is served: give --cert and --key");
+  }
+  return address;
+}
+
+std::optional<asio::ssl::context> loadTls(const Options& options) {
+  if (!options.usesTls()) return std::nullopt;
+  asio::ssl::context tls(asio::ssl::context::tls_server);
+  SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+  error_code error;
+  tls.use_certificate_chain_file(options.certificateFile, error);
+  if (error) throw std::runtime_error(concat("cannot use ", options.certificateFile, ": ", error.message()));
+  tls.use_private_key_file(options.keyFile, asio::ssl::context::pem, error);
+  if (error) throw std::runtime_error(concat("cannot use ", options.keyFile, ": ", error.message()));
+  return tls;
+}
+
+tcp::acceptor listenOn(asio::io_context& io, const tcp::endpoint& local) {
+  try {
+    return {io, local};
+  } catch (const boost::system::system_error& failure) {
+    throw std::runtime_error(concat("cannot listen on TCP ", local, ": ", failure.code().message()));
+  }
+}
+
+/// The API and the signalling socket, on the calling thread.
+class Server {
+ public:
+  explicit Server(const Options& options)
+      : tls_(loadTls(options)),
+        acceptor_(listenOn(io_, {listenAddress(options), options.port})),
+        datagrams_(acceptor_.local_endpoint().address(), options.port),
+        service_(options.dataFolder, [this] { return datagrams_.issueRelayTicket(); }) {}
+
+  void run() {
+    stopSignals_.async_wait([this](error_code, int) { io_.stop(); });
+    const auto stopOnFailure = [](const std::exception_ptr& failure) {
+      if (failure) std::rethrow_exception(failure);
+    };
+    asio::co_spawn(io_, acceptForever(), stopOnFailure);
+    asio::co_spawn(io_, expireForever(), stopOnFailure);
+
+    const tcp::endpoint local = acceptor_.local_endpoint();
+    const Url url{
+        .scheme = tls_ ? "https" : "http", .host = local.address().to_string(), .port = local.port()};
+    std::cout << "quorvane-service ready on " << url.toString() << " (relay on UDP " << datagrams_.relayPort()
+              << ")" << std::endl;
+    io_.run();
+  }
+
+ private:
+  asio::awaitable<void> acceptForever() {
+    for (;;) {
+      error_code error;
+      tcp::socket socket = co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, error));
+      if (error) {
+        co_await pause(kAcceptPause);  // Out of descriptors, most likely: trying at once would spin.
+      } else if (connections_ < kMaxConnections) {
+        serve(std::move(socket));
+      }
+    }
+  }
+
+  void serve(tcp::socket socket) {
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    ++connections_;
+    asio::co_spawn(
+        io_, tls_ ? serveTls(std::move(socket), *tls_, service_) : servePlain(std::move(socket), service_),
+        [this](const std::exception_ptr& /*brokenConnection*/) { --connections_; });
+  }
+
+  asio::awaitable<void> expireForever() {
+    for (;;) {
+      co_await pause(kExpiryInterval);
+      service_.signaling.expire(wallNow());
+    }
+  }
+
+  asio::awaitable<void> pause(Millis duration) {
+    asio::steady_timer timer(io_, duration);
+    co_await timer.async_wait(asio::use_awaitable);
+  }
+
+  std::optional<asio::ssl::context> tls_;
+  asio::io_context io_{1};
+  asio::signal_set stopSignals_{io_, SIGTERM, SIGINT};
+  tcp::acceptor acceptor_;
+  DatagramServers datagrams_;
+  Service service_;
+  size_t connections_ = 0;
+};
+
+}  // namespace
+
+void runServer(const Options& options) {
+  Server(options).run();
+}
+
+}  // namespace quorvane::service

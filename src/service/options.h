@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvane::service {
+
+struct Options {
+  std::string listenAddress = "127.0.0.1";
+  uint16_t port = 23880;
+  std::filesystem::path dataFolder;  ///< Empty for the default.
+  std::string certificateFile;
+  std::string keyFile;
+  bool help = false;
+
+  /// Throws std::invalid_argument, with a text for the user.
+  [[nodiscard]] static Options parse(std::span<const std::string_view> arguments);
+  [[nodiscard]] static std::string_view usage();
+
+  [[nodiscard]] bool usesTls() const { return !certificateFile.empty(); }
+};
+
+}  // namespace quorvane::service

@@ -1,0 +1,182 @@
+#include "service/signaling/signaling.h"
+
+#include "service/accounts/accounts.h"
+#include "service/accounts/assist_links.h"
+#include "service/accounts/devices.h"
+#include "service/common/refusal.h"
+#include "service/common/secrets.h"
+#include "service/signaling/reachability.h"
+
+namespace quorvane::service {
+namespace {
+
+/// The message that introduces a peer to the other one.
+Json introduction(const std::string& publicKey, const Reachability& reachability, RelayTicket ticket) {
+  Json message = reachability.toJson();
+  message["type"] = "peer_pair";
+  message["pub_key"] = publicKey;
+  message["session_token"] = ticket.sessionToken;
+  message["relay_port"] = ticket.port;
+  return message;
+}
+
+/// Each kind of client listens for its own kind of error.
+std::string errorReply(const std::string& type, const std::string& requestId, const Refusal& refusal) {
+  if (type == "file_req") return FileRequests::failure(requestId, refusal.what());
+  const char* replyType = "error";
+  if (type == "pair") replyType = "pair_error";
+  if (type == "register" || refusal.status() == Status::Unauthorized) replyType = "auth_error";
+  return Json{{"type", replyType}, {"error", refusal.what()}}.dump();
+}
+
+}  // namespace
+
+struct Signaling::Host {
+  Peer* peer;
+  AccountId owner;
+  std::string password;
+  std::string publicKey;
+  Reachability reachability;
+};
+
+Signaling::Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks,
+                     IssueRelayTicket issueTicket)
+    : accounts_(accounts),
+      devices_(devices),
+      assistLinks_(assistLinks),
+      issueTicket_(std::move(issueTicket)) {}
+
+Signaling::~Signaling() = default;
+
+void Signaling::onOpened(Peer& peer, std::string source, WallTime now) {
+  connections_[&peer] = {.peer = &peer, .source = std::move(source), .lastMessage = now};
+}
+
+void Signaling::onMessage(Peer& peer, std::string_view text, WallTime now) {
+  Connection& from = connections_.at(&peer);
+  from.lastMessage = now;
+  std::string type;
+  std::string requestId;
+  try {
+    const Json message = parseRequest(text);
+    type = textField(message, "type");
+    requestId = textField(message, "req_id");
+    dispatch(from, type, message, now);
+  } catch (const std::exception& failure) {
+    peer.send(errorReply(type, requestId, Refusal::from(failure)));
+  }
+}
+
+void Signaling::onClosed(Peer& peer, WallTime now) {
+  const std::string deviceId = connections_.at(&peer).deviceId;
+  unregister(connections_.at(&peer));
+  fileRequests_.forget(peer);
+  connections_.erase(&peer);
+  if (!deviceId.empty()) devices_.markSeen(deviceId, now);
+}
+
+void Signaling::expire(WallTime now) {
+  fileRequests_.expire(now);
+  for (const auto& [peer, connection] : connections_) {
+    if (connection.deviceId.empty() && now - connection.lastMessage >= kIdleLimit) peer->close();
+  }
+}
+
+void Signaling::disconnect(const std::string& deviceId) {
+  const auto host = hosts_.find(deviceId);
+  if (host == hosts_.end()) return;
+  Peer* peer = host->second->peer;
+  unregister(connections_.at(peer));
+  peer->close();
+}
+
+void Signaling::dispatch(Connection& from, const std::string& type, const Json& message, WallTime now) {
+  if (type == "register") {
+    registerHost(from, message, now);
+  } else if (type == "update_candidates") {
+    if (from.deviceId.empty()) throw Refusal(Status::Unauthorized, "设备尚未注册");
+    hosts_.at(from.deviceId)->reachability = Reachability::from(message);
+  } else if (type == "pair") {
+    pair(from, message, now);
+  } else if (type == "file_req") {
+    fileRequests_.forward(*from.peer, *admit(from, message, now).peer, message, now);
+  } else if (type == "file_resp") {
+    fileRequests_.answer(*from.peer, message);
+  } else {
+    throw Refusal(Status::BadRequest, "未知的消息类型");
+  }
+}
+
+void Signaling::registerHost(Connection& from, const Json& message, WallTime now) {
+  Host host{.peer = from.peer,
+            .owner = accounts_.require(textField(message, "auth_token")).id,
+            .password = textField(message, "password"),
+            .publicKey = textField(message, "pub_key"),
+            .reachability = Reachability::from(message)};
+  const Device device{.id = textField(message, "device_id"),
+                      .name = textField(message, "device_name"),
+                      .platform = textField(message, "platform"),
+                      .lanIp = host.reachability.lanIp(),
+                      .lastSeen = now};
+  devices_.claim(host.owner, device);
+
+  unregister(from);
+  disconnect(device.id);
+  from.deviceId = device.id;
+  hosts_[device.id] = std::make_unique<Host>(std::move(host));
+}
+
+void Signaling::unregister(Connection& connection) {
+  hosts_.erase(std::exchange(connection.deviceId, {}));
+}
+
+void Signaling::pair(const Connection& from, const Json& message, WallTime now) {
+  const std::string publicKey = textField(message, "pub_key");
+  const Reachability reachability = Reachability::from(message);
+  const std::string assistToken = textField(message, "assist_token");
+
+  std::optional<AssistLink> link;
+  if (!assistToken.empty()) {
+    link = assistLinks_.find(assistToken, now);
+    if (!link) throw Refusal(Status::Forbidden, AssistLinks::kDeadLinkText);
+  }
+  const Host& host = link ? onlineHost(link->deviceId) : admit(from, message, now);
+  const RelayTicket ticket = issueTicket_();
+  if (link) assistLinks_.useUp(assistToken);
+
+  Json offer = introduction(publicKey, reachability, ticket);
+  offer["require_confirm"] = link && link->requireConfirm;
+  offer["permission_scope"] = "control";
+  host.peer->send(offer.dump());
+  from.peer->send(introduction(host.publicKey, host.reachability, ticket).dump());
+}
+
+const Signaling::Host& Signaling::onlineHost(const std::string& deviceId) const {
+  const auto host = hosts_.find(deviceId);
+  if (host == hosts_.end()) throw Refusal(Status::NotFound, "设备不在线或设备码不存在");
+  return *host->second;
+}
+
+const Signaling::Host& Signaling::admit(const Connection& from, const Json& message, WallTime now) {
+  const std::string deviceId = textField(message, "device_id");
+  const Host& host = onlineHost(deviceId);
+  const std::string token = textField(message, "auth_token");
+  const std::optional<Account> account = accounts_.find(token);
+  if (account && account->id == host.owner) return host;
+
+  const std::string password = textField(message, "password");
+  if (password.empty()) {
+    if (!account && !token.empty()) throw Refusal(Status::Unauthorized, "登录已失效，请重新登录");
+    throw Refusal(Status::Forbidden, "请输入设备密码");
+  }
+  const std::string guesser = from.source + ' ' + deviceId;
+  if (wrongPasswordsBySource_.blocks(guesser, now) || wrongPasswordsByDevice_.blocks(deviceId, now)) {
+    throw Refusal(Status::TooManyRequests, "密码错误次数过多，请稍后再试");
+  }
+  if (sameSecret(password, host.password)) return host;
+  wrongPasswordsBySource_.strike(guesser, now);
+  wrongPasswordsByDevice_.strike(deviceId, now);
+  throw Refusal(Status::Forbidden, "设备密码错误");
+}
+
+}  // namespace quorvane::service

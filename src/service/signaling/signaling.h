@@ -1,0 +1,79 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "service/accounts/account_id.h"
+#include "service/common/throttle.h"
+#include "service/signaling/file_requests.h"
+#include "service/signaling/peer.h"
+
+namespace quorvane::service {
+
+class Accounts;
+class AssistLinks;
+class Devices;
+
+/// What a new pairing needs of the relay.
+struct RelayTicket {
+  uint32_t sessionToken = 0;
+  uint16_t port = 0;
+};
+using IssueRelayTicket = std::function<RelayTicket()>;
+
+/// Knows which hosts are online and introduces viewers to them. A host trusts every offer that it is
+/// sent, so this is the only gate in front of it. Used from one thread.
+class Signaling {
+ public:
+  /// How long a socket that is not a host's may stay without a message.
+  static constexpr auto kIdleLimit = 120s;
+
+  Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, IssueRelayTicket issueTicket);
+  ~Signaling();
+
+  /// `peer` must live until `onClosed`. `source` is its IP address.
+  void onOpened(Peer& peer, std::string source, WallTime now);
+  void onMessage(Peer& peer, std::string_view text, WallTime now);
+  void onClosed(Peer& peer, WallTime now);
+  /// Closes idle sockets and gives up on unanswered requests. To be called every few seconds.
+  void expire(WallTime now);
+
+  [[nodiscard]] bool isOnline(const std::string& deviceId) const { return hosts_.contains(deviceId); }
+  /// Closes the device's socket, if it has one.
+  void disconnect(const std::string& deviceId);
+
+ private:
+  struct Host;
+  struct Connection {
+    Peer* peer = nullptr;
+    std::string source;
+    WallTime lastMessage;
+    std::string deviceId;  ///< Empty unless this is the socket of a registered host.
+  };
+
+  void dispatch(Connection& from, const std::string& type, const nlohmann::json& message, WallTime now);
+  void registerHost(Connection& from, const nlohmann::json& message, WallTime now);
+  void pair(const Connection& from, const nlohmann::json& message, WallTime now);
+  void unregister(Connection& connection);
+
+  const Host& onlineHost(const std::string& deviceId) const;
+  /// The host that `message` names, if it comes with that host's account or password.
+  const Host& admit(const Connection& from, const nlohmann::json& message, WallTime now);
+
+  Accounts& accounts_;
+  Devices& devices_;
+  AssistLinks& assistLinks_;
+  IssueRelayTicket issueTicket_;
+  std::map<Peer*, Connection> connections_;
+  std::map<std::string, std::unique_ptr<Host>> hosts_;
+  FileRequests fileRequests_;
+  // A host's password has six digits. The second limit holds against a guesser with many addresses.
+  Throttle wrongPasswordsBySource_{5, 5min};
+  Throttle wrongPasswordsByDevice_{20, 1h};
+};
+
+}  // namespace quorvane::service

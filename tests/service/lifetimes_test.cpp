@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "service/api/api.h"
+#include "service/common/json.h"
+#include "service/relay/relay_table.h"
+#include "service/service.h"
+#include "support/service/captcha_solver.h"
+#include "support/temp_folder.h"
+#include "wire/relay_register.h"
+
+// The rules that take minutes or hours to show, with the time handed to them.
+
+namespace quorvane::service {
+namespace {
+
+struct RecordingPeer final : Peer {
+  void send(std::string message) override { last = std::move(message); }
+  void close() override { closed = true; }
+
+  std::string last;
+  bool closed = false;
+};
+
+class Lifetimes : public testing::Test {
+ protected:
+  Lifetimes() {
+    service.signaling.onOpened(host, "host", start);
+    service.signaling.onMessage(
+        host,
+        concat(R"({"type":"register","device_id":"7","password":"246810","auth_token":")", token, "\"}"),
+        start);
+  }
+
+  bool pairs(const std::string& source, std::string_view password, WallTime now) {
+    RecordingPeer viewer;
+    service.signaling.onOpened(viewer, source, now);
+    service.signaling.onMessage(
+        viewer, concat(R"({"type":"pair","device_id":"7","password":")", password, "\"}"), now);
+    service.signaling.onClosed(viewer, now);
+    return viewer.last.find("peer_pair") != std::string::npos;
+  }
+
+  const WallTime start = std::chrono::sys_days(std::chrono::year(2026) / 3 / 1);
+  test::TempFolder data;
+  Service service{data.path(), [] { return RelayTicket{1, 1}; }};
+  const std::string token = service.accounts.signUp("13800000000", "secret", "");
+  const AccountId account = service.accounts.require(token).id;
+  RecordingPeer host;
+};
+
+TEST_F(Lifetimes, AnAssistLinkLastsFifteenMinutes) {
+  const ApiResponse created = answer(service,
+                                     {.method = "POST",
+                                      .target = "/api/v1/assist-links",
+                                      .authorization = "Bearer " + token,
+                                      .body = R"({"device_id":"7"})"},
+                                     start);
+  const std::string link = parseRequest(created.body).at("token");
+  EXPECT_TRUE(service.assistLinks.find(link, start + 899s));
+  EXPECT_FALSE(service.assistLinks.find(link, start + 900s));
+}
+
+TEST_F(Lifetimes, AGuesserIsHeldBackForAWhileEvenWithManyAddresses) {
+  for (int guess = 0; guess < 5; ++guess) EXPECT_FALSE(pairs("guesser", "000000", start));
+  EXPECT_FALSE(pairs("guesser", "246810", start + 4min));
+  EXPECT_TRUE(pairs("friend", "246810", start + 4min));
+  EXPECT_TRUE(pairs("guesser", "246810", start + 5min));
+
+  for (int guess = 0; guess < 15; ++guess) EXPECT_FALSE(pairs(concat("bot", guess), "000000", start + 6min));
+  EXPECT_FALSE(pairs("another bot", "246810", start + 59min));
+  EXPECT_TRUE(pairs("friend", "246810", start + 1h));
+}
+
+TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhile) {
+  const auto signIn = [&](const char* password, WallTime now) {
+    return service.accounts.signIn("13800000000", password, now);
+  };
+  for (int guess = 0; guess < 5; ++guess) EXPECT_THROW(signIn("a guess", start), Refusal);
+  EXPECT_THROW(signIn("secret", start + 4min), Refusal);
+  EXPECT_NO_THROW(signIn("secret", start + 5min));
+}
+
+TEST_F(Lifetimes, IdleSocketsAreClosedUnlessTheyAreHosts) {
+  RecordingPeer idler;
+  service.signaling.onOpened(idler, "idler", start);
+  service.signaling.expire(start + 119s);
+  EXPECT_FALSE(idler.closed);
+  service.signaling.expire(start + 120s);
+  EXPECT_TRUE(idler.closed);
+  EXPECT_FALSE(host.closed);
+}
+
+TEST_F(Lifetimes, CaptchasExpireAndAreRationed) {
+  const auto solves = [&](int miss, WallTime when) {
+    const CaptchaChallenge puzzle = service.captchas.issue("user", start);
+    const int x = test::findGap(puzzle.backgroundPng, puzzle.piecePng) + miss;
+    return service.captchas.check(puzzle.token, test::encodeCaptchaPoint(puzzle.secretKey, x), when);
+  };
+  EXPECT_FALSE(solves(0, start + Captchas::kLifetime));
+  for (int i = 1; i < 60; ++i) EXPECT_TRUE(solves(i % 7 - 3, start + 120s));
+  EXPECT_THROW(solves(0, start), Refusal);
+  EXPECT_NO_THROW(std::ignore = service.captchas.issue("somebody else", start));
+}
+
+TEST_F(Lifetimes, TheLogAllowanceStartsAgainEachDay) {
+  const auto upload = [&](WallTime now) { return service.logUploads.add(account, {.content = "line"}, now); };
+  for (int left = 19; left >= 0; --left) EXPECT_EQ(upload(start + 23h), left);
+  EXPECT_THROW(upload(start + 23h), Refusal);
+  EXPECT_EQ(upload(start + 24h), 19);
+}
+
+class RelayRoutes : public testing::Test {
+ protected:
+  void connect(const RelayAddress& viewerEnd) {
+    const uint32_t token = table.issueToken(now);
+    EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Host, token), host, now));
+    EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Viewer, token), viewerEnd, now));
+  }
+  std::optional<RelayAddress> routeFrom(const RelayAddress& from) {
+    return table.route(asBytes("data"), from, now);
+  }
+
+  RelayTable table;
+  Instant now;
+  const RelayAddress host{.port = 1};
+  const RelayAddress viewer{.port = 2};
+};
+
+TEST_F(RelayRoutes, LiveWhileTrafficFlows) {
+  connect(viewer);
+  for (int round = 0; round < 3; ++round) {
+    now += RelayTable::kIdleLifetime - 1s;
+    EXPECT_EQ(routeFrom(host), viewer);
+  }
+  now += RelayTable::kIdleLifetime;
+  EXPECT_FALSE(routeFrom(host));
+}
+
+TEST_F(RelayRoutes, FollowAHostToItsNextSession) {
+  const RelayAddress nextViewer{.port = 3};
+  connect(viewer);
+  connect(nextViewer);
+  EXPECT_EQ(routeFrom(host), nextViewer);
+  EXPECT_FALSE(routeFrom(viewer));
+}
+
+TEST_F(RelayRoutes, InUseOutlastAFloodOfPairings) {
+  connect(viewer);
+  for (size_t i = 0; i < RelayTable::kMaxSessions + 10; ++i) {
+    now += 1ms;
+    ASSERT_EQ(routeFrom(viewer), host);
+    ASSERT_NE(table.issueToken(now), 0);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::service

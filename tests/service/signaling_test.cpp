@@ -1,0 +1,172 @@
+#include <set>
+
+#include "clients.h"
+#include "wire/relay_register.h"
+
+namespace quorvane::test {
+namespace {
+
+using Pairing = ServiceWithHost;
+using HostRegistration = ServiceWithHost;
+using FileRequest = ServiceWithHost;
+using Relay = ServiceWithHost;
+
+TEST_F(Pairing, IntroducesEachSideToTheOtherOnceUnderAFreshToken) {
+  host.send(
+      {{"type", "update_candidates"}, {"nat_type", "cone"}, {"candidates", candidateAt("192.168.7.7")}});
+  ASSERT_TRUE(host.isQuiet());
+
+  std::set<uint32_t> tokens{0};
+  for (const json& credentials : {json{{"auth_token", owner}}, json{{"password", kDevicePassword}}}) {
+    const json reply = pair(with(credentials, {{"relay_ip", "203.0.113.1"}}));
+    ASSERT_EQ(reply.at("type"), "peer_pair");
+    EXPECT_EQ(reply.at("pub_key"), "host key");
+    EXPECT_EQ(reply.at("candidates"), candidateAt("192.168.7.7"));
+    EXPECT_TRUE(tokens.insert(reply.at("session_token").get<uint32_t>()).second);
+
+    EXPECT_EQ(host.receive(), with(reply, {{"pub_key", "viewer key"},
+                                           {"nat_type", "symmetric"},
+                                           {"port_step", -2},
+                                           {"candidates", candidateAt("10.0.0.9")},
+                                           {"require_confirm", false},
+                                           {"permission_scope", "control"}}));
+    EXPECT_TRUE(host.isQuiet());
+  }
+}
+
+TEST_F(Pairing, RefusesEverybodyElseWithoutTellingTheHost) {
+  const std::pair<json, const char*> cases[] = {
+      {json::object(), "pair_error"},
+      {{{"password", "000000"}}, "pair_error"},
+      {{{"password", 246810}}, "pair_error"},
+      {{{"auth_token", service.signUp("13900000000")}}, "pair_error"},
+      {{{"auth_token", "stale"}}, "auth_error"},
+      {{{"assist_token", "madeUpToken123"}}, "pair_error"},
+      {{{"auth_token", owner}, {"device_id", "999999999"}}, "pair_error"},
+  };
+  for (const auto& [credentials, type] : cases) {
+    const json reply = pair(credentials);
+    EXPECT_EQ(reply.at("type"), type) << credentials;
+    EXPECT_TRUE(explainsInChinese(reply)) << reply;
+  }
+
+  host.send(with(registration(owner), {{"password", ""}}));
+  ASSERT_TRUE(host.isQuiet());
+  EXPECT_EQ(pair({{"password", ""}}).at("type"), "pair_error");
+}
+
+TEST_F(Pairing, StopsAGuesserButNotTheOwner) {
+  for (int guess = 0; guess < 5; ++guess) pair({{"password", std::to_string(100000 + guess)}});
+  EXPECT_EQ(pair({{"password", kDevicePassword}}).at("error"), "密码错误次数过多，请稍后再试");
+  EXPECT_EQ(pair({{"auth_token", owner}}).at("type"), "peer_pair");
+}
+
+TEST_F(Pairing, UsesUpAnAssistLinkThatOnlyTheOwnerMakesOrRevokes) {
+  const std::string stranger = service.signUp("13900000000");
+  EXPECT_EQ(createLink("").status, 401);
+  EXPECT_EQ(createLink(stranger).status, 403);
+
+  const std::string token = createLink(owner).body.at("token");
+  const std::string path = "/api/v1/assist-links/" + token;
+  EXPECT_EQ(service.call("DELETE", path, stranger).status, 404);
+  EXPECT_EQ(service.call("GET", path + "/meta").body.at("device_name"), "书房");
+  EXPECT_EQ(service.call("GET", "/join/" + token).status, 302);
+
+  EXPECT_EQ(pair({{"assist_token", token}, {"device_id", ""}}).at("type"), "peer_pair");
+  EXPECT_EQ(host.receive().at("require_confirm"), true);
+  EXPECT_EQ(pair({{"assist_token", token}}).at("type"), "pair_error");
+  const ServiceReply dead = service.call("GET", path + "/meta");
+  EXPECT_EQ(dead.status, 200);
+  EXPECT_EQ(dead.body.at("valid"), false);
+
+  const std::string revoked = createLink(owner).body.at("token");
+  EXPECT_EQ(service.call("DELETE", "/api/v1/assist-links/" + revoked, owner).status, 200);
+  EXPECT_EQ(pair({{"assist_token", revoked}}).at("type"), "pair_error");
+}
+
+TEST_F(HostRegistration, NeedsTheAccountThatOwnsTheDeviceCode) {
+  const std::string stranger = service.signUp("13900000000");
+  SignalingClient thief(service);
+  for (const std::string& token : {std::string(), std::string("stale"), stranger}) {
+    EXPECT_EQ(thief.ask(registration(token)).at("type"), "auth_error");
+  }
+  EXPECT_EQ(thief.ask({{"type", "update_candidates"}}).at("type"), "auth_error");
+  EXPECT_EQ(service.call("POST", "/api/devices/delete", stranger, {{"device_id", kDevice}}).status, 404);
+  EXPECT_TRUE(service.isOnline(owner, kDevice));
+
+  // Once the owner lets go of the code it is free, and the owner's links do not follow it.
+  const json link = createLink(owner).body.at("token");
+  EXPECT_EQ(service.call("POST", "/api/devices/delete", owner, {{"device_id", kDevice}}).status, 200);
+  EXPECT_TRUE(host.getsClosed());
+  thief.send(registration(stranger));
+  EXPECT_TRUE(thief.isQuiet());
+  EXPECT_EQ(pair({{"assist_token", link}}).at("type"), "pair_error");
+}
+
+TEST_F(HostRegistration, ReplacesTheOldSocketAndIsOnlineWhileTheNewOneLives) {
+  {
+    SignalingClient newer(service);
+    newer.send(with(registration(owner), {{"pub_key", "newer key"}}));
+    EXPECT_TRUE(host.getsClosed());
+    EXPECT_EQ(pair({{"auth_token", owner}}).at("pub_key"), "newer key");
+    EXPECT_EQ(newer.receive().at("type"), "peer_pair");
+    EXPECT_TRUE(service.isOnline(owner, kDevice));
+  }
+  EXPECT_TRUE(eventually([&] { return !service.isOnline(owner, kDevice); }));
+}
+
+TEST_F(FileRequest, ReachesTheDeviceWithoutCredentialsAndIsAnsweredOnlyToItsAsker) {
+  const json request{{"type", "file_req"}, {"device_id", kDevice}, {"req_id", "lft_1"}, {"op", "list"}};
+  SignalingClient first(service);
+  SignalingClient second(service);
+  const json refusal = first.ask(with(request, {{"password", "000000"}}));
+  EXPECT_EQ(refusal,
+            json({{"type", "file_resp"}, {"req_id", "lft_1"}, {"ok", false}, {"error", "设备密码错误"}}));
+
+  first.send(with(request, {{"auth_token", owner}}));
+  const json firstSeen = host.receive();
+  second.send(with(request, {{"password", kDevicePassword}}));
+  const json secondSeen = host.receive();
+  EXPECT_EQ(with(firstSeen, {{"req_id", "lft_1"}}), request);
+  EXPECT_EQ(with(secondSeen, {{"req_id", "lft_1"}}), request);
+
+  const json answer{{"type", "file_resp"}, {"req_id", firstSeen.at("req_id")}, {"ok", true}};
+  second.send(with(answer, {{"path", "forged"}}));
+  ASSERT_TRUE(second.isQuiet());
+  host.send(answer);
+  EXPECT_EQ(first.receive(), with(answer, {{"req_id", "lft_1"}}));
+  EXPECT_TRUE(second.isQuiet());
+
+  service.call("POST", "/api/devices/delete", owner, {{"device_id", kDevice}});
+  EXPECT_EQ(second.receive().at("error"), "远程主机已离线");
+}
+
+TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAnIssuedTokenOnly) {
+  using wire::RelayRole;
+  const json reply = pair({{"auth_token", owner}});
+  const uint32_t token = reply.at("session_token");
+  const uint16_t port = reply.at("relay_port");
+  const DatagramClient hostEnd(service, port), viewerEnd(service, port), movedViewer(service, port);
+
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token + 1));
+  viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token + 1));
+  viewerEnd.send(asBytes("under a token that was never issued"));
+
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+  viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+  movedViewer.send(asBytes("from an unregistered address"));
+  viewerEnd.send(asBytes("input"));
+  EXPECT_EQ(hostEnd.receive(), "input");
+  const std::string picture(1400, '\xF7');
+  hostEnd.send(asBytes(picture));
+  EXPECT_EQ(viewerEnd.receive(), picture);
+
+  movedViewer.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+  viewerEnd.send(asBytes("from the old address"));
+  hostEnd.send(asBytes("next picture"));
+  EXPECT_EQ(movedViewer.receive(), "next picture");
+  EXPECT_EQ(hostEnd.receive(0s), "");
+}
+
+}  // namespace
+}  // namespace quorvane::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+#include "support/child_process.h"
+
+namespace quorvane::test {
+
+struct ServiceReply {
+  int status = 0;
+  nlohmann::json body;
+};
+
+/// The real quorvane-service, with empty data, on a loopback address of its own: its ports, STUN's among
+/// them, then meet no other test's. Whatever it cannot do throws.
+class RunningService {
+ public:
+  static constexpr const char* kPassword = "correct horse";
+
+  RunningService();
+
+  /// The 127.x address, which also answers STUN and relays.
+  [[nodiscard]] const std::string& host() const { return host_; }
+  /// The value for QUORVANE_SERVICE_URL.
+  [[nodiscard]] std::string url() const;
+  [[nodiscard]] std::string signalingUrl() const;
+  [[nodiscard]] uint16_t port() const { return port_; }
+  [[nodiscard]] const std::filesystem::path& dataFolder() const { return data_.path(); }
+  [[nodiscard]] ChildProcess& process() { return *process_; }
+
+  /// Registers an account, as a user would, and gives its token.
+  std::string signUp(const std::string& phone = "13800000000", const std::string& password = kPassword) const;
+  /// Solves a slider captcha from its pictures and gives the "captchaVerification".
+  [[nodiscard]] std::string passCaptcha() const;
+  /// Whether the account's device list shows the device online.
+  [[nodiscard]] bool isOnline(const std::string& token, const std::string& deviceId) const;
+
+  /// An empty token and a null body are left out.
+  ServiceReply call(const std::string& method, const std::string& path, const std::string& token = {},
+                    const nlohmann::json& body = nullptr) const;
+
+  /// Kills it outright, and starts it again with the same address and data.
+  void crashAndRestart();
+
+ private:
+  [[nodiscard]] bool start();
+
+  TempFolder data_;
+  std::string host_;
+  uint16_t port_ = 0;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace quorvane::test
