@@ -22,6 +22,7 @@ class CursorOverlay {
 
  private:
   void fetchShape();
+  void usePlainArrow();
   [[nodiscard]] bool overlaps(const DisplayInfo& area) const;
 
   Display* display_;

@@ -79,9 +79,11 @@ Context openContext(const CompressionSettings& settings) {
   return context;
 }
 
-/// Asks for a finer quantiser over the whole picture. The rate buffer still bounds the frame.
-void boostQuality(AVFrame& frame) {
-  constexpr AVRational kShareOfQuantiserRange{-1, 5};
+/// A boost asks for a finer quantiser over the whole picture; the rate buffer still bounds the frame.
+/// Other frames get an offset of zero: x265 recycles its frames, and crashes when one that began
+/// without offsets is given some.
+void setQuantiserOffset(AVFrame& frame, bool boost) {
+  const AVRational shareOfRange{boost ? -1 : 0, 5};
   const AVFrameSideData* data =
       av_frame_new_side_data(&frame, AV_FRAME_DATA_REGIONS_OF_INTEREST, sizeof(AVRegionOfInterest));
   if (data == nullptr) return;
@@ -90,7 +92,7 @@ void boostQuality(AVFrame& frame) {
                                                         .bottom = frame.height,
                                                         .left = 0,
                                                         .right = frame.width,
-                                                        .qoffset = kShareOfQuantiserRange};
+                                                        .qoffset = shareOfRange};
 }
 
 class AvcodecSession final : public CompressionSession {
@@ -108,7 +110,7 @@ class AvcodecSession final : public CompressionSession {
     if (!frame || !packet_) return std::nullopt;
     frame->pts = frameCount_++;
     if (options.forceKeyframe) frame->pict_type = AV_PICTURE_TYPE_I;
-    if (options.boostQuality) boostQuality(*frame);
+    setQuantiserOffset(*frame, options.boostQuality);
     if (avcodec_send_frame(context_.get(), frame.get()) < 0) return std::nullopt;
     if (avcodec_receive_packet(context_.get(), packet_.get()) < 0) return std::nullopt;
 
