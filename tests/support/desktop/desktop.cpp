@@ -21,8 +21,47 @@ std::string awaitDisplayName(const ChildProcess& server) {
     number = line[2];
     return true;
   });
-  if (!ready) throw std::runtime_error("Xvfb did not start: " + server.output());
+  if (!ready) throw std::runtime_error("the X server did not start: " + server.output());
   return ":" + number;
+}
+
+Command serverCommand(int width, int height, Desktop::Outputs outputs, const std::filesystem::path& folder) {
+  const std::string size = concat(width, "x", height);
+  Command command{.arguments = {"Xvfb", "-screen", "0", size + "x24"}};
+  if (outputs == Desktop::Outputs::WithSpares) {
+    writeFile(folder / "xorg.conf", concat(R"(
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5-1000
+  VertRefresh 5-200
+  Modeline "only" 200 )",
+                                           width, " 4000 4010 4020 ", height, R"( 2200 2210 2220
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Modes "only"
+  EndSubSection
+EndSection
+)"));
+    // The Xorg on the PATH is a wrapper that admits only users at the console.
+    command.arguments = {"/usr/lib/xorg/Xorg", "-config",      folder / "xorg.conf", "-configdir", folder,
+                         "-logfile",           folder / "log", "-novtswitch",        "-sharevts"};
+  }
+  command.arguments.insert(command.arguments.end(), {"-displayfd", "1", "-noreset", "-nolisten", "tcp"});
+  return command;
 }
 
 }  // namespace
@@ -31,10 +70,9 @@ struct Desktop::Connection {
   Handle<Display, XCloseDisplay> display;
 };
 
-Desktop::Desktop(int width, int height)
+Desktop::Desktop(int width, int height, Outputs outputs)
     : whole_{0, 0, width, height},
-      server_({.arguments = {"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                             concat(width, "x", height, "x24")}}),
+      server_(serverCommand(width, height, outputs, files_.path())),
       name_(awaitDisplayName(server_)),
       connection_(std::make_unique<Connection>()) {
   connection_->display.reset(XOpenDisplay(name_.c_str()));
@@ -55,6 +93,16 @@ void Desktop::paint(Area area, uint32_t colour) {
   GC pen = DefaultGC(display, DefaultScreen(display));
   XSetForeground(display, pen, colour);
   XFillRectangle(display, DefaultRootWindow(display), pen, area.x, area.y, area.width, area.height);
+  XSync(display, False);
+}
+
+void Desktop::showRedSquareCursor(int side) {
+  Display* display = connection_->display.get();
+  const Window root = DefaultRootWindow(display);
+  const std::string bits(side * side, '\xff');
+  const Pixmap square = XCreateBitmapFromData(display, root, bits.data(), side, side);
+  XColor red{.red = 0xFFFF};
+  XDefineCursor(display, root, XCreatePixmapCursor(display, square, square, &red, &red, side / 2, side / 2));
   XSync(display, False);
 }
 

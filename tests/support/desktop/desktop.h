@@ -19,7 +19,12 @@ struct Area {
 /// that the test starts, so declare it before whatever connects to it. Used from one thread.
 class Desktop {
  public:
-  explicit Desktop(int width = 1280, int height = 720);
+  enum class Outputs {
+    One,        ///< Xvfb, which starts quickly.
+    WithSpares  ///< Xorg's dummy driver, whose unused outputs can become further displays.
+  };
+
+  explicit Desktop(int width = 1280, int height = 720, Outputs outputs = Outputs::One);
   ~Desktop();
 
   /// The value for DISPLAY.
@@ -29,6 +34,9 @@ class Desktop {
   void paint(Area area, uint32_t colour);
   void paint(uint32_t colour) { paint(whole_, colour); }
 
+  /// A cursor whose hot spot is its centre.
+  void showRedSquareCursor(int side);
+
   /// What pasting would give. Empty when the clipboard is.
   [[nodiscard]] std::string clipboardText() const;
 
@@ -36,6 +44,7 @@ class Desktop {
   struct Connection;
 
   Area whole_;
+  TempFolder files_;
   ChildProcess server_;
   std::string name_;
   std::unique_ptr<Connection> connection_;

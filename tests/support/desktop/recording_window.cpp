@@ -89,6 +89,8 @@ RecordingWindow::RecordingWindow(const Desktop& desktop) : state_(std::make_uniq
                KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
   XMapRaised(display, window);
   XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  // Xlib loads the keymap at its first use, and misses a change that comes while it does.
+  XKeysymToKeycode(display, XK_Return);
   // What a slow test sees must not depend on how long it held a key.
   XAutoRepeatOff(display);
   XkbSetDetectableAutoRepeat(display, True, nullptr);

@@ -35,10 +35,14 @@ bool ScriptedViewer::pair(const Pairing& pairing) {
   if (!eventually([&] { return (reply = ask(pairing.signalingUrl, request)).contains("session_token"); })) {
     return false;
   }
-  token_ = reply["session_token"];
   relay_ =
       platform::SocketAddress::parse(Url::parse(pairing.signalingUrl)->host, reply["relay_port"]).value();
-  return crypto_.activate(reply["pub_key"].get<std::string>(), token_);
+  return adoptSession(reply["session_token"], reply["pub_key"].get<std::string>());
+}
+
+bool ScriptedViewer::adoptSession(uint32_t token, std::string_view hostKey) {
+  token_ = token;
+  return crypto_.activate(hostKey, token);
 }
 
 bool ScriptedViewer::connectDirectly(uint16_t hostPort, Micros limit) {

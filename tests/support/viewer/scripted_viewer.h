@@ -38,6 +38,10 @@ class ScriptedViewer {
 
   /// Asks the service for a session, until the host is registered. False when it never was.
   [[nodiscard]] bool pair(const Pairing& pairing);
+  /// For a test that plays the service itself.
+  [[nodiscard]] std::string publicKey() const { return crypto_.publicKeyBase64(); }
+  [[nodiscard]] bool adoptSession(uint32_t token, std::string_view hostKey);
+
   /// Opens the path to a host's port on this machine, and says hello.
   [[nodiscard]] bool connectDirectly(uint16_t hostPort, Micros limit = kPatience);
   [[nodiscard]] bool connectThroughRelay();

@@ -1,0 +1,124 @@
+#include "agent_fixture.h"
+#include "support/agent/moving_picture.h"
+#include "support/video/screening_room.h"
+#include "wire/feedback_records.h"
+
+namespace quorvane::test {
+namespace {
+
+using wire::PacketType;
+using wire::VideoCodec;
+using wire::VideoSubHeader;
+
+class AgentVideo : public AgentFixture, public testing::WithParamInterface<VideoCodec> {
+ protected:
+  AgentVideo() { config_.codec = GetParam(); }
+
+  /// Waits until the decoded stream has this colour at a pixel.
+  [[nodiscard]] bool shows(int x, int y, uint32_t colour) {
+    return viewer_.until([&] {
+      for (; decoded_ < viewer_.frames().size(); ++decoded_) {
+        const ReceivedFrame& frame = viewer_.frames()[decoded_];
+        room_.entrance()({.codec = static_cast<uint8_t>(frame.subHeader.codec), .annexB = frame.annexB});
+      }
+      return decoded_ > 0 && room_.all().back().shows(x, y, colour);
+    });
+  }
+
+  [[nodiscard]] bool waitForNewestFrameWith(uint8_t flag) {
+    return viewer_.until([&] { return viewer_.frames().back().subHeader.has(flag); });
+  }
+
+  /// Keeps the picture moving for so many frames, and gives their mean size.
+  size_t meanFrameSize(size_t count) {
+    const size_t first = viewer_.frames().size();
+    EXPECT_TRUE(viewer_.until([&] {
+      picture_.advance(60);
+      return viewer_.frames().size() >= first + count;
+    }));
+    size_t bytes = 0;
+    for (const ReceivedFrame& frame : std::span(viewer_.frames()).subspan(first))
+      bytes += frame.annexB.size();
+    return bytes / std::max<size_t>(viewer_.frames().size() - first, 1);
+  }
+
+  wire::StreamConfigData config_ = kSmallStream;
+  MovingPicture picture_{desktop_, 1280, 720};
+  ScreeningRoom room_;
+  size_t decoded_ = 0;
+};
+
+TEST_P(AgentVideo, ShowsTheScreenInItsColours) {
+  desktop_.paint(0x2040C0);
+  desktop_.paint({0, 0, 400, 300}, 0xE02020);
+  ASSERT_TRUE(connect(viewer_));
+  const auto ack = viewer_.configure(config_);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->codec, GetParam());
+  EXPECT_EQ(std::pair(+ack->width, +ack->height), std::pair(640, 360));
+  EXPECT_EQ(ack->reserved, 0);
+
+  EXPECT_TRUE(shows(100, 75, 0xE02020));
+  EXPECT_TRUE(shows(500, 300, 0x2040C0));
+  desktop_.paint({800, 400, 480, 320}, 0x20C040);
+  EXPECT_TRUE(shows(500, 300, 0x20C040));
+}
+
+TEST_P(AgentVideo, RefinesAStillScreenOnceAndStillAnswersAKeyframeRequest) {
+  ASSERT_TRUE(stream(config_));
+  ASSERT_TRUE(waitForNewestFrameWith(VideoSubHeader::kRefinement));
+  const size_t settled = viewer_.frames().size();
+  viewer_.listenFor(1s);
+  EXPECT_EQ(viewer_.frames().size(), settled);
+
+  viewer_.send(PacketType::KeyframeRequest);
+  ASSERT_TRUE(viewer_.until([&] { return viewer_.frames().size() > settled; }));
+  EXPECT_TRUE(viewer_.frames()[settled].subHeader.has(VideoSubHeader::kKeyframe));
+}
+
+TEST_P(AgentVideo, SendsLessWhenTheViewerReportsLoss) {
+  config_.bitrateKbps = 12000_kbps;
+  ASSERT_TRUE(stream(config_));
+  meanFrameSize(10);
+  const size_t generous = meanFrameSize(15);
+  EXPECT_TRUE(viewer_.until(
+      [&] {
+        viewer_.send(PacketType::Feedback, wire::FeedbackData{.rttMs = 5, .lossPermille = 400}.serialize());
+        return meanFrameSize(15) < generous / 2;
+      },
+      3 * kPatience))
+      << "frames had " << generous << " bytes, and now have " << meanFrameSize(15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codec, AgentVideo, testing::Values(VideoCodec::H264, VideoCodec::Hevc),
+                         [](const auto& test) { return test.param == VideoCodec::H264 ? "H264" : "Hevc"; });
+
+using AgentStream = AgentFixture;
+
+TEST_F(AgentStream, AcknowledgesAnOrdinaryDesktopAsSdr) {
+  ASSERT_TRUE(connect(viewer_));
+  wire::StreamConfigData wanted = kSmallStream;
+  wanted.codec = VideoCodec::Hevc;
+  wanted.hdrMode = wire::HdrMode::NativeHdr10;
+  wanted.screenOff = 3;
+  const auto ack = viewer_.configure(wanted);
+  ASSERT_TRUE(ack);
+  EXPECT_FALSE(ack->has(wire::StreamConfigData::kNativeHdr10));
+  EXPECT_FALSE(ack->has(wire::StreamConfigData::kFromVirtualDisplay));
+  EXPECT_FALSE(ack->has(wire::StreamConfigData::kVirtualDisplayAvailable));
+  ASSERT_TRUE(viewer_.until([&] { return !viewer_.frames().empty(); }));
+  EXPECT_FALSE(viewer_.frames().front().subHeader.has(VideoSubHeader::kHdr10));
+}
+
+TEST_F(AgentStream, SendsAFragmentAgainWhenAsked) {
+  ASSERT_TRUE(stream());
+  const auto& fragments = viewer_.packets(PacketType::VideoFragment);
+  const ReceivedPacket lost = fragments.front();
+  viewer_.send(PacketType::Nack,
+               wire::buildNackPayload(lost.header.frameId, std::array{lost.header.fragIdx}));
+  EXPECT_TRUE(viewer_.until(
+      [&] { return std::ranges::count(fragments, lost.payload, &ReceivedPacket::payload) == 2; }));
+}
+
+}  // namespace
+}  // namespace quorvane::test

@@ -1,0 +1,262 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+#include "base/text.h"
+#include "host/media/system_media.h"
+#include "support/desktop/desktop.h"
+#include "support/desktop/sound_server.h"
+#include "support/video/screening_room.h"
+
+namespace quorvane::host {
+namespace {
+
+using test::Desktop;
+using test::eventually;
+using testing::HasSubstr;
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kTeal = 0x208080;
+
+std::string run(std::vector<std::string> arguments) {
+  test::ChildProcess program({.arguments = std::move(arguments)});
+  EXPECT_EQ(program.wait(), 0) << program.output();
+  return program.output();
+}
+
+/// The real capturer feeding the real encoder, as a session joins them.
+class Broadcast {
+ public:
+  // Unless the test has a sound server, there must be none to find.
+  Broadcast() { setenv("PULSE_SERVER", "unix:/nonexistent", 0); }
+
+  std::optional<CaptureInfo> start(const CaptureRequest& request = {}, uint8_t codec = 1) {
+    const auto info = capturer->start(
+        request, {.onFrame = [this](auto& picture, Instant time) { encoder->encode(picture, time, false); },
+                  .onRefinementFrame =
+                      [this](auto& picture, Instant time) { ++stills, encoder->encode(picture, time, true); },
+                  .onAudioPcm =
+                      [this](std::span<const int16_t> pcm, Instant) {
+                        const std::lock_guard lock(mutex_);
+                        sound_.insert(sound_.end(), pcm.begin(), pcm.end());
+                      }});
+    if (!info) return info;
+    EXPECT_TRUE(encoder->start({info->captureWidth, info->captureHeight, request.fps, 20000_kbps, codec},
+                               room.entrance()));
+    capturer->repeatLastFrame();
+    return info;
+  }
+
+  /// Waits until the stream has been silent for much longer than a refinement takes to come.
+  [[nodiscard]] bool comesToRest() {
+    return eventually([&] {
+      const size_t before = room.all().size();
+      std::this_thread::sleep_for(700ms);
+      return stills > 0 && room.all().size() == before;
+    });
+  }
+
+  std::string log() {
+    const std::lock_guard lock(mutex_);
+    return log_;
+  }
+
+  /// Whether the last tenth of a second is the sound server's tone, at 48 kHz and on the left only.
+  bool hearsTone() {
+    constexpr size_t kSamples = 2 * 4800;
+    const std::lock_guard lock(mutex_);
+    if (sound_.size() < kSamples) return false;
+    const auto recent = std::span(sound_).last(kSamples);
+    int cycles = 0, left = 0, right = 0;
+    for (size_t i = 2; i < kSamples; i += 2) {
+      cycles += recent[i - 2] < 0 && recent[i] >= 0;
+      left = std::max<int>(left, recent[i]);
+      right = std::max<int>(right, recent[i + 1]);
+    }
+    return std::abs(cycles - test::SoundServer::kToneHz / 10) <= 1 &&
+           std::abs(left - test::SoundServer::kToneAmplitude) < 500 && right < 50;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string log_;
+  std::vector<int16_t> sound_;
+
+ public:
+  std::atomic<int> stills = 0;
+  test::ScreeningRoom room;
+  std::unique_ptr<VideoEncoder> encoder = makeSystemEncoder();
+  std::unique_ptr<ScreenCapturer> capturer =
+      makeSystemCapturer([this](std::string_view tag, std::string_view message) {
+        const std::lock_guard lock(mutex_);
+        log_ += concat("[", tag, "] ", message, "\n");
+      });
+};
+
+TEST(Capture, BothCodecsShowTheScreenInItsColoursAtFullAndHalfSize) {
+  constexpr std::array<uint32_t, 7> kBars{kRed, kGreen, kBlue, 0xFFFFFF, 0x000000, 0xE0AC69, kTeal};
+  Desktop desktop;
+  for (const auto& [codec, shrink] : {std::pair{1, 1}, {2, 1}, {1, 2}}) {
+    desktop.paint(0x808080);
+    Broadcast broadcast;
+    const auto info =
+        broadcast.start({.width = 1280 / shrink, .wantHdr10 = true}, static_cast<uint8_t>(codec));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->captureHeight, 720 / shrink);
+    EXPECT_FALSE(info->captureHdr10);
+    ASSERT_TRUE(broadcast.room.waitUntilShown(50, 50, 0x808080));
+    for (int bar = 0; const uint32_t colour : kBars) {
+      desktop.paint({bar * 180, 0, 180, 200}, colour);
+      EXPECT_TRUE(broadcast.room.waitUntilShown((bar * 180 + 90) / shrink, 50, colour))
+          << codec << " " << bar;
+      ++bar;
+    }
+  }
+}
+
+TEST(Capture, AStillScreenGivesOneRefinementThenNothingUntilAKeyframeIsWanted) {
+  Desktop desktop;
+  Broadcast broadcast;
+  ASSERT_TRUE(broadcast.start());
+  ASSERT_TRUE(broadcast.comesToRest());
+
+  const size_t before = broadcast.room.all().size();
+  desktop.paint(kTeal);
+  ASSERT_TRUE(eventually([&] { return broadcast.room.all().size() >= before + 2; }));
+  ASSERT_TRUE(broadcast.comesToRest());
+  const auto frames = broadcast.room.all();
+  ASSERT_EQ(frames.size(), before + 2);
+  EXPECT_FALSE(frames[before].frame.isRefinement);
+  EXPECT_TRUE(frames.back().frame.isRefinement);
+  EXPECT_GE(frames.back().frame.timestamp - frames[before].frame.timestamp, 220ms);
+
+  broadcast.encoder->forceKeyframe();
+  broadcast.capturer->repeatLastFrame();
+  ASSERT_TRUE(eventually([&] { return broadcast.room.all().size() > frames.size(); }));
+  const test::Screened repeated = broadcast.room.all()[frames.size()];
+  EXPECT_TRUE(repeated.frame.keyframe);
+  EXPECT_TRUE(repeated.shows(50, 50, kTeal));
+}
+
+TEST(Capture, NeverRunsFasterThanTheFrameRate) {
+  Desktop desktop(640, 360);
+  Broadcast broadcast;
+  ASSERT_TRUE(broadcast.start({.fps = 20}));
+  uint32_t colour = 0;
+  ASSERT_TRUE(eventually([&] {
+    desktop.paint(++colour);
+    return broadcast.room.all().size() > 20;
+  }));
+  const auto frames = broadcast.room.all();
+  EXPECT_GE(frames[20].frame.timestamp - frames[0].frame.timestamp, 19 * 50ms);
+}
+
+TEST(Capture, DrawsTheCursorWhereverItMoves) {
+  Desktop desktop;
+  desktop.paint(kTeal);
+  Broadcast broadcast;
+  ASSERT_TRUE(broadcast.start());
+  desktop.showRedSquareCursor(32);
+  for (const auto& [x, y] : {std::pair{200, 100}, {0, 0}, {1279, 719}}) {
+    run({"xdotool", "mousemove", concat(x), concat(y)});
+    EXPECT_TRUE(broadcast.room.waitUntilShown(std::abs(x - 8), std::abs(y - 8), kRed)) << x;
+  }
+  EXPECT_TRUE(broadcast.room.waitUntilShown(192, 92, kTeal));
+}
+
+TEST(Capture, SaysWhyWhenThereIsNoDesktop) {
+  unsetenv("DISPLAY");
+  Broadcast broadcast;
+  EXPECT_FALSE(broadcast.start());
+  EXPECT_FALSE(broadcast.capturer->supportsVirtualDisplay());
+  EXPECT_THAT(broadcast.log(), HasSubstr("[Capture] ScreenCaptureKit start failed: cannot connect"));
+}
+
+TEST(Capture, GoesOnWithoutSoundOrAVirtualDisplay) {
+  Desktop desktop;
+  desktop.paint(kTeal);
+  Broadcast broadcast;
+  EXPECT_FALSE(broadcast.capturer->supportsVirtualDisplay());
+  const auto info = broadcast.start({.wantVirtualDisplay = true});
+  ASSERT_TRUE(info);
+  EXPECT_FALSE(info->audioCaptureActive);
+  EXPECT_FALSE(info->usingVirtualDisplay);
+  EXPECT_THAT(broadcast.log(), HasSubstr("(continuing video-only)"));
+  EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kTeal));
+}
+
+TEST(Capture, HearsWhatTheDefaultOutputPlaysAndFollowsIt) {
+  const Desktop desktop;
+  test::SoundServer sound;
+  Broadcast broadcast;
+  ASSERT_TRUE(broadcast.start().value().audioCaptureActive) << broadcast.log();
+  sound.playTone();
+  EXPECT_TRUE(eventually([&] { return broadcast.hearsTone(); }));
+
+  run({"pactl", "set-sink-mute", "headphones", "1"});
+  run({"pactl", "unload-module", "0"});  // The speakers are unplugged.
+  EXPECT_TRUE(eventually([&] { return !broadcast.hearsTone(); }));
+  run({"pactl", "set-sink-mute", "headphones", "0"});
+  sound.playTone();
+  EXPECT_TRUE(eventually([&] { return broadcast.hearsTone(); }));
+}
+
+TEST(VirtualDisplay, AppearsBesideTheDesktopChangesItsModeAndGoesAway) {
+  Desktop desktop(1280, 720, Desktop::Outputs::WithSpares);
+  Broadcast broadcast;
+  EXPECT_TRUE(broadcast.capturer->supportsVirtualDisplay());
+  const auto first = broadcast.start({.width = 801, .height = 601, .fps = 20, .wantVirtualDisplay = true});
+  ASSERT_TRUE(first && first->usingVirtualDisplay) << broadcast.log();
+  EXPECT_EQ(first->captureWidth, 800);
+  EXPECT_EQ(first->displayCount, 2u);
+  EXPECT_THAT(broadcast.log(), HasSubstr(" (800x600@30Hz, max=2560x1600)"));
+  desktop.paint({1280, 0, 800, 600}, kGreen);
+  EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kGreen));
+
+  const auto second = broadcast.start({.width = 1600, .height = 900, .wantVirtualDisplay = true});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->captureHeight, 900);
+  EXPECT_THAT(broadcast.log(), HasSubstr(concat("Reconfigured CGVirtualDisplay id=", first->activeDisplayId,
+                                                " -> 1600x900@60Hz")));
+  EXPECT_THAT(run({"xrandr"}), HasSubstr("current 2880 x 900"));
+
+  EXPECT_EQ(broadcast.start().value().displayCount, 1u);
+  EXPECT_THAT(run({"xrandr"}), testing::AllOf(HasSubstr("current 1280 x 720"), Not(HasSubstr("Quorvane"))));
+  EXPECT_TRUE(broadcast.capturer->supportsVirtualDisplay());
+}
+
+TEST(VirtualDisplay, StandsInOnAHeadlessMachine) {
+  const Desktop desktop(1280, 720, Desktop::Outputs::WithSpares);
+  run({"xrandr", "--output", "DUMMY0", "--off"});
+  Broadcast broadcast;
+  const auto info = broadcast.start({.width = 1024, .height = 768});
+  ASSERT_TRUE(info && info->usingVirtualDisplay) << broadcast.log();
+  EXPECT_EQ(info->captureHeight, 768);
+  EXPECT_THAT(broadcast.log(), HasSubstr("no physical display detected (headless)"));
+}
+
+TEST(Displays, AreChosenByIndexAndFollowedWhenTheyMoveOrGo) {
+  Desktop desktop(1280, 720, Desktop::Outputs::WithSpares);
+  run({"xrandr", "--addmode", "DUMMY1", "800x600"});
+  run({"xrandr", "--output", "DUMMY1", "--mode", "800x600", "--pos", "1280x0"});
+  desktop.paint(kRed);
+  desktop.paint({1280, 0, 800, 600}, kBlue);
+
+  Broadcast broadcast;
+  EXPECT_EQ(broadcast.start({.displayIndex = 2}).value().captureWidth, 1280);
+  EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kRed));
+  EXPECT_EQ(broadcast.start({.displayIndex = 5}).value().captureWidth, 800);
+  EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kBlue));
+
+  run({"xrandr", "--output", "DUMMY1", "--pos", "0x720"});
+  desktop.paint({0, 720, 800, 600}, kGreen);
+  EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kGreen)) << broadcast.log();
+
+  run({"xrandr", "--output", "DUMMY1", "--off"});
+  EXPECT_TRUE(eventually([&] { return broadcast.log().find("SCStream stopped: ") != std::string::npos; }));
+}
+
+}  // namespace
+}  // namespace quorvane::host

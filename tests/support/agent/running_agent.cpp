@@ -1,0 +1,32 @@
+#include "support/agent/running_agent.h"
+
+#include "base/text.h"
+#include "base/url.h"
+
+namespace quorvane::test {
+namespace {
+
+Command commandFor(const RunningAgent::Options& options, const std::filesystem::path& dataFolder) {
+  const Url service = Url::parse(options.signalingUrl).value();
+  return {.arguments = {builtProgram("quorvane-host-mac"), "--port", "0", "--id", RunningAgent::kDeviceId,
+                        "--stun", service.host, "--signal", options.signalingUrl, "--parent-pid",
+                        concat(options.parent), "--stdin-secrets"},
+          .environment = {{"XDG_DATA_HOME", dataFolder},
+                          {"QUORVANE_SERVICE_URL", "http://" + service.authority()},
+                          {"PULSE_SERVER", options.soundServer},
+                          {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"}},
+          .input = concat("password=", RunningAgent::kPassword, "\nauth_token=", options.authToken, "\n")};
+}
+
+}  // namespace
+
+RunningAgent::RunningAgent(const Options& options)
+    : pairing_{options.signalingUrl, kDeviceId, kPassword}, process_(commandFor(options, data_.path())) {
+  constexpr std::string_view kAnnouncement = "Listening UDP port: ";
+  if (!process_.waitForOutput(kAnnouncement))
+    throw std::runtime_error("the agent did not start: " + process_.output());
+  const std::string output = process_.output();
+  port_ = static_cast<uint16_t>(std::stoi(output.substr(output.find(kAnnouncement) + kAnnouncement.size())));
+}
+
+}  // namespace quorvane::test
