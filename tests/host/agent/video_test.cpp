@@ -114,10 +114,12 @@ TEST_F(AgentStream, SendsAFragmentAgainWhenAsked) {
   ASSERT_TRUE(stream());
   const auto& fragments = viewer_.packets(PacketType::VideoFragment);
   const ReceivedPacket lost = fragments.front();
-  viewer_.send(PacketType::Nack,
-               wire::buildNackPayload(lost.header.frameId, std::array{lost.header.fragIdx}));
-  EXPECT_TRUE(viewer_.until(
-      [&] { return std::ranges::count(fragments, lost.payload, &ReceivedPacket::payload) == 2; }));
+  const Bytes nack = wire::buildNackPayload(lost.header.frameId, std::array{lost.header.fragIdx});
+  // A frame is cached only once its last parity has left, so the first request may come too early.
+  EXPECT_TRUE(viewer_.until([&] {
+    viewer_.send(PacketType::Nack, nack);
+    return std::ranges::count(fragments, lost.payload, &ReceivedPacket::payload) >= 2;
+  }));
 }
 
 }  // namespace
