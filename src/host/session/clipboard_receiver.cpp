@@ -11,7 +11,8 @@ std::optional<std::string> ClipboardReceiver::onChunk(const wire::DataStreamHead
   if (!restarts && header.seq < expectedSeq_) return std::nullopt;
 
   // The chunk after a hole may begin a message or be the tail of one: only the length will tell.
-  if (restarts || header.seq != expectedSeq_) text_.clear();
+  if (restarts || header.seq != expectedSeq_ || header.totalLength != totalLength_) text_.clear();
+  totalLength_ = header.totalLength;
   expectedSeq_ = header.seq + 1;
   if (text_.size() + body.size() <= wire::kMaxClipboardBytes) text_ += asText(body);
   if (!header.has(wire::DataStreamHeader::kLastChunk)) return std::nullopt;

@@ -18,6 +18,7 @@ class ClipboardReceiver {
 
  private:
   std::string text_;
+  uint32_t totalLength_ = 0;  ///< Of the message that `text_` belongs to.
   uint32_t expectedSeq_ = 0;
 };
 

@@ -27,7 +27,9 @@ void StreamController::onRequest(const StreamConfigData& request, bool moved, In
   const bool transportAcks = request.has(StreamConfigData::kTransportAcks);
   config_ = request;
   if (repeated) {
+    const bool lowersRate = request.bitrateKbps < machine_.rate.budget(now).total;
     machine_.rate.reconfigure(request.bitrateKbps, transportAcks);
+    if (lowersRate) machine_.pipeline.updateBitrate(machine_.rate.budget(now).video());
     onRepeatedRequest(now);
     return;
   }
@@ -44,7 +46,6 @@ void StreamController::onRequest(const StreamConfigData& request, bool moved, In
 
 void StreamController::onRepeatedRequest(Instant now) {
   if (phase_ == Phase::Running) {
-    keepEncoderWithinBudget(now);
     acknowledge();
     machine_.pipeline.requestKeyframe();
     machine_.log("Config",

@@ -4,6 +4,7 @@
 
 #include "simulated_host.h"
 #include "wire/audio_header.h"
+#include "wire/feedback_records.h"
 #include "wire/rs_fec.h"
 #include "wire/video_records.h"
 
@@ -88,6 +89,25 @@ TEST_F(MediaSending, PacesTheRelayJustAboveItsCap) {
   ASSERT_THAT(fragments, SizeIs(11));
   // 1176 bytes at 1.08 times 5500 kbit/s.
   EXPECT_NEAR(toMilliseconds(fragments[10].at - fragments[9].at), 1.584, 0.005);
+}
+
+TEST_F(MediaSending, AcknowledgementsOfLossSlowThePacerUntilTheyStop) {
+  connectFrom(kWan);
+  setFragmentsPerFrame(11);
+  const auto spacingMs = [&] {
+    host.captureFrame();
+    const auto fragments = viewer.take(VideoFragment);
+    return toMilliseconds(fragments.at(10).at - fragments.at(9).at);
+  };
+  // The window falls to its floor of 64 KiB, which a round trip of 200 ms turns into 2621 kbit/s.
+  viewer.send(Feedback, wire::FeedbackData{.rttMs = 200, .rxKbps = {}}.serialize());
+  for (int cut = 0; cut < 8; ++cut) {
+    viewer.send(TransportAck, wire::TransportAckData{.flags = wire::TransportAckData::kSawLoss}.serialize());
+    host.runFor(200ms);
+  }
+  EXPECT_NEAR(spacingMs(), 2.871, 0.005);
+  host.runFor(2s);
+  EXPECT_NEAR(spacingMs(), 0.627, 0.005);
 }
 
 TEST_F(MediaSending, GivesUpAFrameAtItsDeadlineAndAsksForAKeyframe) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "host/session/clipboard_receiver.h"
 #include "host/session/stream_negotiation.h"
 #include "simulated_host.h"
 
@@ -66,6 +67,22 @@ TEST_F(SessionControl, ALowerBitRateAppliesWithoutARestart) {
   EXPECT_THAT(host.capturer.starts, SizeIs(1));
   EXPECT_NEAR(host.encoder.bitrate.value, 3600, 1);
   EXPECT_EQ(onlyAck().bitrateKbps, 3900_kbps);
+}
+
+TEST_F(SessionControl, ALowerBitRateAppliesAfterTheRateClimbedAboveItsStart) {
+  viewer.config.bitrateKbps = 3000_kbps;
+  viewer.connect();
+  viewer.config.bitrateKbps = 12'000_kbps;
+  viewer.requestStream();
+  for (int report = 0; report < 60; ++report) {
+    viewer.send(Feedback, wire::FeedbackData{.rttMs = 20, .rxKbps = {}}.serialize());
+    host.runFor(1s);
+  }
+  ASSERT_GT(host.encoder.bitrate, 5000_kbps);
+
+  viewer.config.bitrateKbps = 3900_kbps;
+  viewer.requestStream();
+  EXPECT_NEAR(host.encoder.bitrate.value, 3600, 1);
 }
 
 TEST_F(SessionControl, ALossyReportLowersTheEncodersRateAndADisplaySwitchKeepsIt) {
@@ -164,6 +181,14 @@ TEST_F(SessionControl, PastesOnlyWholeClipboardMessagesAndCarriesOnAfterDamagedO
 
   EXPECT_THAT(host.clipboard.texts, ElementsAre("one", "two", "三"));
   EXPECT_THAT(viewer.take(DataAck), SizeIs(266));
+}
+
+TEST(ClipboardReceiver, DoesNotJoinTheHeadOfOneMessageToTheTailOfAnother) {
+  using Header = wire::DataStreamHeader;
+  host::ClipboardReceiver receiver;
+  // Both messages count from zero. The end of the first and the start of the second are lost.
+  EXPECT_FALSE(receiver.onChunk({.flags = Header::kFirstChunk, .seq = 0, .totalLength = 8}, asBytes("AAAA")));
+  EXPECT_FALSE(receiver.onChunk({.flags = Header::kLastChunk, .seq = 1, .totalLength = 6}, asBytes("bb")));
 }
 
 }  // namespace
