@@ -27,7 +27,6 @@ bool LinkHealth::lostAfterNetworkChange(Instant now) {
   // Probes do not count: their answers may come over a path that the session is not using.
   const Instant changed = *std::exchange(networkChanged_, std::nullopt);
   if (link_.lastOpened >= changed) return false;
-  log_("Network", "No packets after NWPathMonitor switch (>=2s) -> transparently re-pairing P2P");
   return true;
 }
 
