@@ -11,3 +11,7 @@ pkg_check_modules(Avcodec REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(Pulse REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(Systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_library(YUV_LIBRARY yuv REQUIRED)
+
+# The app and its executable.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Quick Qml QuickControls2 Network WebSockets Svg
+             WebEngineQuick Test ShaderTools)

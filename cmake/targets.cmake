@@ -25,14 +25,22 @@ function(quorvane_library name)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
 
-# quorvane_tests(NAME LABEL label [FOLDERS sub...] [LINK library...] [RUNS program...] [WEIGHT cores])
+# quorvane_tests(NAME LABEL label [QT] [FOLDERS sub...] [LINK library...] [RUNS program...] [WEIGHT cores])
 # A GoogleTest program whose cases CTest runs side by side. RUNS names the programs that the cases
-# start, and WEIGHT is how many cores one case keeps busy.
+# start, and WEIGHT is how many cores one case keeps busy. QT gives the cases a running
+# QGuiApplication (offscreen unless QT_QPA_PLATFORM says otherwise) and fails the case that causes a
+# QML warning.
 function(quorvane_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;WEIGHT" "FOLDERS;LINK;RUNS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "LABEL;WEIGHT" "FOLDERS;LINK;RUNS")
   quorvane_sources(sources ${arg_FOLDERS})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${arg_LINK} test_support GTest::gmock GTest::gtest_main)
+  if(arg_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    set(test_main test_support_qt)
+  else()
+    set(test_main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_LINK} test_support GTest::gmock ${test_main})
   if(arg_RUNS)
     add_dependencies(${name} ${arg_RUNS})
   endif()
@@ -67,4 +75,29 @@ function(quorvane_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz-bin)
   add_test(NAME ${name} COMMAND ${name} -seed=1 -max_total_time=8 -malloc_limit_mb=64 -rss_limit_mb=1024)
   set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL})
+endfunction()
+
+# quorvane_qml_module(NAME URI uri [PUBLIC dependency...] [PRIVATE dependency...])
+# A static library made of the folder's C++ files and a QML module of its .qml files, which import
+# their own module by name. The App library links every such module and imports its plug-in.
+function(quorvane_qml_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "URI" "PUBLIC;PRIVATE;RESOURCES")
+  quorvane_sources(sources)
+  file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.qml)
+  string(REPLACE "." "/" module_path ${arg_URI})
+  add_library(${name} STATIC)
+  qt_add_qml_module(${name} URI ${arg_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
+                    OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${module_path}
+                    QML_FILES ${qml_files} SOURCES ${sources} RESOURCES ${arg_RESOURCES})
+  target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+  string(REPLACE "." "_" plugin_class ${arg_URI})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_QML_MODULES ${name})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
+endfunction()
+
+# quorvane_app_library(NAME [FOLDERS sub...] [PUBLIC dependency...] [PRIVATE dependency...])
+# Like quorvane_library, for code that uses Qt's meta-object compiler.
+function(quorvane_app_library name)
+  quorvane_library(${ARGV})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
