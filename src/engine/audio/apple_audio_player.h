@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/serial_queue.h"
+#include "platform/sound_output.h"
+#include "transport/receive/media_sinks.h"
+
+namespace quorvane::engine {
+
+/// Plays the remote computer's sound: checks and decodes each audio packet and hands it to the sound
+/// server, never more than six buffers ahead. It follows the mute switch, restarts after the machine
+/// wakes and builds a new output when the sound server goes away and comes back. Any thread may call
+/// it; all work on the output runs on its own queue.
+class AppleAudioPlayer final : public transport::AudioPlayer {
+ public:
+  using OutputOpener = std::function<std::unique_ptr<platform::SoundOutput>(std::function<void()> onLost)>;
+
+  static constexpr int kMaxInFlightBuffers = 6;
+
+  explicit AppleAudioPlayer(OutputOpener openOutput = platform::openSoundOutput);
+  /// Tears the output down on the calling thread.
+  ~AppleAudioPlayer() override;
+
+  void start() override;
+  /// Waits for the teardown. Not from the player's own queue.
+  void stop() override;
+  void setMuted(bool muted) override;
+  void handleWillEnterForeground() override;
+  void enqueueAudioPacket(ByteView payload) override;
+
+  /// Forgets the previous session's mute, for a connection to a new computer. A silent re-pairing
+  /// of the same session does not call it.
+  void clearMuteForNewSession();
+
+  [[nodiscard]] bool isMuted() const;
+  /// Buffers handed to the output and not yet played.
+  [[nodiscard]] int inFlightBuffers() const;
+  /// Waits until the work queued so far has run. Not from the player's own queue.
+  void drain();
+
+ private:
+  void schedulePcmOnQueue(std::vector<int16_t> samples);
+  void ensureEngineRunningOnQueue();
+  void teardownEngineOnQueue();
+  void muteOnQueue();
+  void unmuteOnQueue();
+  void onOutputLost();
+  void logThrottled(const std::string& message);
+
+  const OutputOpener openOutput_;
+
+  mutable std::mutex stateMutex_;
+  bool active_ = false;
+  bool muted_ = false;
+  int inFlightBuffers_ = 0;
+
+  // On the queue only.
+  std::unique_ptr<platform::SoundOutput> output_;
+  bool engineRunning_ = false;
+  uint64_t lastErrorLogUs_ = 0;
+
+  SerialQueue audioQueue_{"quorvane.audio"};  ///< Last, so that it ends before the rest.
+};
+
+}  // namespace quorvane::engine
