@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/bridge/texture_registry.h"
+#include "transport/receive/media_sinks.h"
+
+namespace quorvane::engine {
+
+/// What this machine decodes, as "getDecodeCapabilities" reports it. AV1 streams are parsed as H.264,
+/// so AV1 is never decodable.
+struct DecodeCapabilities {
+  bool h264 = false;
+  bool hevc = false;
+  bool hdr10 = false;  ///< HEVC Main10, shown through the tone mapper.
+  bool av1 = false;
+};
+
+/// The viewer's video decoder: whole access units in from the transport, the newest picture out to the
+/// texture registry. The transport owns the one decoder of the process.
+///
+/// `decode` runs on the transport's decode queue; every other call may come from any thread. Pictures
+/// are decoded on a thread of their own, which calls `onFrameAvailable` and the completions.
+class VideoToolboxDecoder final : public transport::VideoDecoder, public app::ExternalTexture {
+ public:
+  VideoToolboxDecoder();
+  /// Waits for the frames in flight; their completions run before it returns.
+  ~VideoToolboxDecoder() override;
+
+  VideoToolboxDecoder(const VideoToolboxDecoder&) = delete;
+  VideoToolboxDecoder& operator=(const VideoToolboxDecoder&) = delete;
+
+  bool decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
+              const transport::DecodeFrameContext& context, Completion completion) override;
+  void reset() override;
+  void invalidateSessionForLifecycle(const std::string& reason) override;
+
+  /// The newest picture as 32-bit BGRA (QImage::Format_RGB32), sharing the decoder's pixels; a null
+  /// image before the first picture and after `clearLatestPicture`. Rendering thread.
+  [[nodiscard]] QImage copyLatestPicture() override;
+  /// Forgets the last picture, so that the next computer's session does not start with the previous
+  /// one's screen. The channel's connect methods call it; a silent re-pairing does not.
+  void clearLatestPicture();
+
+  [[nodiscard]] static DecodeCapabilities capabilities();
+
+  /// A new picture of that size is ready. Called on the decoding thread; set once, before the first frame.
+  std::function<void(int width, int height)> onFrameAvailable;
+
+ private:
+  class Core;
+  std::shared_ptr<Core> core_;  ///< Pending work holds it weakly.
+};
+
+}  // namespace quorvane::engine
