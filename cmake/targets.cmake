@@ -49,8 +49,16 @@ function(quorvane_tests name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${arg_LABEL} TIMEOUT 180 PROCESSORS ${arg_WEIGHT})
+                       PROPERTIES LABELS ${arg_LABEL} TIMEOUT 180 PROCESSORS ${arg_WEIGHT}
+                       ENVIRONMENT "${QUORVANE_TEST_ENVIRONMENT}")
 endfunction()
+
+# What every test sees: under the sanitizers, the leaks of libraries that we cannot mend are forgiven,
+# in the programs that a test starts too.
+set(QUORVANE_TEST_ENVIRONMENT "")
+if(QUORVANE_SANITIZERS)
+  set(QUORVANE_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt")
+endif()
 
 # quorvane_benchmark(NAME SOURCES file... [LINK library...] [RUNS program...])
 # A program that scripts/bench runs. It prints its figures through bench/figures.h.

@@ -7,11 +7,6 @@
 #include "platform/input_device.h"
 #include "support/desktop/desktop.h"
 
-/// Fontconfig keeps its configuration behind offsets, which the leak checker cannot follow.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig";
-}
-
 namespace quorvane::platform {
 namespace {
 

@@ -1,0 +1,97 @@
+#include "host/signaling/nat_discovery.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "support/service/running_service.h"
+
+namespace quorvane::host {
+namespace {
+
+using testing::Contains;
+using testing::Field;
+using testing::HasSubstr;
+
+/// The service's two STUN ports, which answer from one address as a port-keeping NAT would.
+std::vector<StunServer> stunOf(const test::RunningService& service) {
+  return {{service.host(), wire::kStunPort}, {service.host(), wire::kStunPort + 1}};
+}
+
+/// A STUN server that takes requests and never answers them.
+struct SilentServer {
+  platform::UdpSocket socket = *platform::UdpSocket::open();
+  [[nodiscard]] StunServer address() const { return {"127.0.0.1", socket.localPort()}; }
+};
+
+class NatDiscoveryTest : public testing::Test {
+ protected:
+  void log(std::string_view, std::string_view message) {
+    const std::lock_guard lock(mutex_);
+    lines_.emplace_back(message);
+  }
+  [[nodiscard]] std::vector<std::string> lines() {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  LogSink sink() {
+    return [this](std::string_view tag, std::string_view message) { log(tag, message); };
+  }
+
+  platform::UdpSocket socket_ = *platform::UdpSocket::open();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(NatDiscoveryTest, FindsTheAgentsOwnMappingAtStartUp) {
+  const test::RunningService service;
+  NatDiscovery discovery(socket_, stunOf(service), sink());
+  discovery.discoverNatAndCandidates();
+
+  const Reachability found = discovery.reachability();
+  EXPECT_EQ(found.natType, "cone");
+  EXPECT_EQ(found.portStep, 0);
+  EXPECT_THAT(found.candidates,
+              Contains(wire::CandidateEndpoint{"127.0.0.1", socket_.localPort(), false, "srflx"}))
+      << "the mapping seen by the server is that of the agent's own socket";
+  EXPECT_THAT(lines(), Contains(HasSubstr("NAT=cone step=0")));
+}
+
+TEST_F(NatDiscoveryTest, AtRunTimeTakesTheAnswersThatTheReceiveLoopHandsOn) {
+  const test::RunningService service;
+  NatDiscovery discovery(socket_, stunOf(service), sink());
+  const std::jthread receiveLoop([&](const std::stop_token& stop) {
+    std::array<uint8_t, 512> buffer;
+    while (!stop.stop_requested()) {
+      if (const auto datagram = socket_.receive(buffer, 20ms))
+        discovery.handleRuntimeStunResponse(datagram->bytes);
+    }
+  });
+  discovery.refreshCandidatesRuntime();
+  EXPECT_EQ(discovery.reachability().natType, "cone");
+  EXPECT_THAT(lines(), Contains(HasSubstr("Runtime refresh | NAT=cone")));
+}
+
+TEST_F(NatDiscoveryTest, GivesUpOnSilentServersAndDropsTheirLateAnswers) {
+  const SilentServer silent;
+  NatDiscovery discovery(socket_, {silent.address(), {"no-such-host.invalid", wire::kStunPort}}, sink());
+  discovery.discoverNatAndCandidates();
+  EXPECT_EQ(discovery.reachability().natType, "unknown");
+  EXPECT_THAT(discovery.reachability().candidates,
+              testing::Not(Contains(Field(&wire::CandidateEndpoint::kind, "srflx"))));
+
+  // The request that the silent server got, answered only now.
+  std::array<uint8_t, 512> buffer;
+  const auto request = silent.socket.receive(buffer, 1s);
+  ASSERT_TRUE(request.has_value());
+  const wire::StunTransactionId txId = wire::parseStunRequest(request->bytes).value();
+  const std::array<uint8_t, 4> publicAddress{203, 0, 113, 7};
+  discovery.handleRuntimeStunResponse(wire::buildStunResponse(txId, publicAddress, 4000));
+  discovery.refreshCandidatesRuntime();
+  EXPECT_EQ(discovery.reachability().natType, "unknown") << "an answer to an ended search counted";
+}
+
+}  // namespace
+}  // namespace quorvane::host
