@@ -47,7 +47,7 @@ class AppleAudioPlayer final : public transport::AudioPlayer {
   void teardownEngineOnQueue();
   void muteOnQueue();
   void unmuteOnQueue();
-  void onOutputLost();
+  void onOutputLost(uint64_t generation);
   void logThrottled(const std::string& message);
 
   const OutputOpener openOutput_;
@@ -60,6 +60,7 @@ class AppleAudioPlayer final : public transport::AudioPlayer {
   // On the queue only.
   std::unique_ptr<platform::SoundOutput> output_;
   bool engineRunning_ = false;
+  uint64_t outputGeneration_ = 0;  ///< Which output a loss is about.
   uint64_t lastErrorLogUs_ = 0;
 
   SerialQueue audioQueue_{"quorvane.audio"};  ///< Last, so that it ends before the rest.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/time.h"
 #include "engine/gamepad/gamepad_state_data.h"
@@ -41,14 +42,18 @@ class GamepadForwarder {
   using Watch =
       std::function<std::unique_ptr<platform::GameControllers>(platform::GameControllers::Observers)>;
 
+  /// Runs the task once the delay has passed.
+  using Timer = std::function<void(Micros delay, std::function<void()> task)>;
+
   struct Environment {
-    Watch watch = platform::watchGameControllers;
-    std::function<Instant()> now = monotonicNow;
-    /// Runs `task` once `delay` has passed. Empty: a queue of the forwarder's own.
-    std::function<void(Micros delay, std::function<void()> task)> postAfter;
+    Watch watch;
+    std::function<Instant()> now;
+    Timer postAfter;  ///< Empty: a queue of the forwarder's own.
   };
 
-  GamepadForwarder(GamepadSession session, LogSink log, Environment environment = {});
+  /// Watches the system's controllers, on the monotonic clock.
+  GamepadForwarder(GamepadSession session, LogSink log);
+  GamepadForwarder(GamepadSession session, LogSink log, Environment environment);
   ~GamepadForwarder();
 
   /// Starts watching the controllers; those attached already are taken first. Once.
@@ -69,7 +74,7 @@ class GamepadForwarder {
   void detach(ControllerId controller);
   void handleChanged(ControllerId controller, const platform::GamepadElements& elements);
   void sendHeldBack(const std::shared_ptr<Slot>& slot);
-  void send(const std::shared_ptr<Slot>& slot, const GamepadStateData& report);
+  void send(const GamepadStateData& report);
 
   const GamepadSession session_;
   const LogSink log_;
