@@ -1,0 +1,166 @@
+#include "engine/video/video_toolbox_decoder.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "engine/video/encoded_stream.h"
+#include "engine/video/watched_decoder.h"
+
+namespace quorvane::engine {
+namespace {
+
+using namespace testing;
+using platform::VideoFormat;
+
+constexpr platform::Size kSmall{320, 180};
+
+struct CodecCase {
+  uint8_t codec;
+  VideoFormat format;
+};
+
+class EachCodec : public TestWithParam<CodecCase> {};
+
+TEST_P(EachCodec, ShowsThePictureInItsColoursAlsoAfterASizeChange) {
+  WatchedDecoder watched;
+  EncodedStream stream(GetParam().format, kSmall);
+  EXPECT_TRUE(watched.decode(GetParam().codec, stream.encodeColour(0xC03020)));
+  EXPECT_TRUE(watched.decode(GetParam().codec, stream.encodeColour(0x20A040)));
+  ASSERT_TRUE(watched.settled());
+  QImage picture = watched.decoder.copyLatestPicture();
+  EXPECT_EQ(picture.size(), QSize(320, 180));
+  EXPECT_TRUE(shows(picture, 10, 10, 0x20A040));
+  EXPECT_TRUE(shows(picture, 300, 170, 0x20A040));
+
+  EncodedStream smaller(GetParam().format, {256, 144});
+  EXPECT_TRUE(watched.decode(GetParam().codec, smaller.encodeColour(0x2060D0)));
+  ASSERT_TRUE(watched.settled());
+  picture = watched.decoder.copyLatestPicture();
+  EXPECT_EQ(picture.size(), QSize(256, 144));
+  EXPECT_TRUE(shows(picture, 200, 100, 0x2060D0));
+  EXPECT_THAT(watched.results(), Each(Field(&transport::DecodeFrameResult::succeeded, true)));
+  EXPECT_EQ(watched.framesAvailable, 3);
+  EXPECT_THAT(watched.notices(), IsEmpty());
+}
+
+// Codec 0 is H.264, and so is any unknown number such as AV1's 3.
+INSTANTIATE_TEST_SUITE_P(Codecs, EachCodec,
+                         Values(CodecCase{1, VideoFormat::H264}, CodecCase{2, VideoFormat::Hevc},
+                                CodecCase{0, VideoFormat::H264}, CodecCase{3, VideoFormat::H264}));
+
+TEST(VideoToolboxDecoder, FollowsACodecChangeAndReportsNoAv1) {
+  WatchedDecoder watched;
+  EncodedStream h264(VideoFormat::H264, kSmall);
+  EncodedStream hevc(VideoFormat::Hevc, kSmall);
+  EXPECT_TRUE(watched.decode(1, h264.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 50, 50, 0xC03020));
+  EXPECT_TRUE(watched.decode(2, hevc.encodeColour(0x2060D0)));
+  EXPECT_TRUE(watched.decode(2, hevc.encodeColour(0xE0E0E0)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 50, 50, 0xE0E0E0));
+  EXPECT_THAT(watched.log(), ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)",
+                                         "VideoToolbox H.265 ready (320x180, 32BGRA)"));
+
+  const DecodeCapabilities capabilities = VideoToolboxDecoder::capabilities();
+  EXPECT_TRUE(capabilities.h264);
+  EXPECT_TRUE(capabilities.hevc);
+  EXPECT_TRUE(capabilities.hdr10);
+  EXPECT_FALSE(capabilities.av1);
+}
+
+TEST(VideoToolboxDecoder, NeedsCompleteParameterSetsAfterAReset) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  EXPECT_FALSE(watched.decode(1, {0, 0, 1}));
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+  watched.decoder.reset();
+  watched.decoder.reset();
+  // The last picture stays until the next session's first one, or until a connect clears it.
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 10, 10, 0xC03020));
+  EXPECT_FALSE(watched.decode(1, stream.encodeColour(0x20A040)));
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, /*keyframe=*/true)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 10, 10, 0x2060D0));
+  watched.decoder.clearLatestPicture();
+  EXPECT_TRUE(watched.decoder.copyLatestPicture().isNull());
+  EXPECT_THAT(watched.notices(), IsEmpty());
+}
+
+TEST(VideoToolboxDecoder, EveryAcceptedFrameCompletesOnceAcrossConcurrentResets) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  std::vector<Bytes> keyframes;
+  for (int i = 0; i < 40; ++i) keyframes.push_back(stream.encodeColour(0x102030 * (i % 7 + 1), /*keyframe=*/true));
+
+  std::atomic<bool> decoding = true;
+  std::jthread resetter([&] {
+    while (decoding) {
+      watched.decoder.reset();
+      watched.decoder.invalidateSessionForLifecycle("wake");
+      std::this_thread::yield();
+    }
+  });
+  int accepted = 0;
+  for (int round = 0; round < 5; ++round) {
+    for (const Bytes& keyframe : keyframes) accepted += watched.decode(1, keyframe) ? 1 : 0;
+  }
+  decoding = false;
+  resetter.join();
+  EXPECT_GT(accepted, 0);
+  EXPECT_TRUE(watched.settled());
+  watched.decoder.reset();
+  EXPECT_EQ(watched.completed(), accepted);
+}
+
+TEST(VideoToolboxDecoder, ADamagedSliceAsksForAKeyframeAndTheNextOneRecovers) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+
+  platform::Picture moving = stream.picture();
+  fillPicture(moving, [](int plane, int x, int y) { return plane == 0 ? (x * 7 + y * 3) % 200 + 16 : 128; });
+  Bytes damaged = stream.encode(moving);
+  ASSERT_GT(damaged.size(), 200u);
+  // Past the slice header, the coded picture becomes noise.
+  for (size_t i = damaged.size() / 3; i < damaged.size(); i += 3) damaged[i] ^= 0x5A;
+  watched.decode(1, damaged);
+  ASSERT_TRUE(test::eventually([&] { return !watched.notices().empty(); }));
+  EXPECT_THAT(watched.notices(), ElementsAre(AnyOf(HasSubstr("err=-12909"), HasSubstr("err=-17694"))));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_THAT(watched.results().back().succeeded, false);
+
+  // The transport answers the notice with a keyframe request.
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, /*keyframe=*/true)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(watched.results().back().succeeded);
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 100, 100, 0x2060D0));
+}
+
+TEST(VideoToolboxDecoder, RebuildsAnH264StreamMarkedHdr10AsAn8BitSession) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020), /*hdr10=*/true));
+  ASSERT_TRUE(watched.settled());
+  watched.decoder.invalidateSessionForLifecycle("macOS didWake");
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, true), true));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 100, 100, 0x2060D0));
+  EXPECT_THAT(watched.log(), ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)",
+                                         "VideoToolbox H.264 ready (320x180, 32BGRA)",
+                                         "Lifecycle VT reset (macOS didWake, rebuilt=true) -> requesting IDR"));
+  EXPECT_THAT(watched.notices(), ElementsAre("macOS didWake"));
+}
+
+TEST(VideoToolboxDecoder, AWakeBeforeAnyStreamDoesNothing) {
+  WatchedDecoder watched;
+  watched.decoder.invalidateSessionForLifecycle("macOS didWake");
+  EXPECT_THAT(watched.log(), IsEmpty());
+  EXPECT_THAT(watched.notices(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorvane::engine
