@@ -1,0 +1,51 @@
+import QtQuick
+import Quorvane.Design
+
+// Shrinks its content while pressed, by how large it is; reports taps when `interactive`.
+Item {
+    id: root
+
+    default property alias content: body.data
+    property bool interactive: false
+    property string accessibleName: ""
+    property bool pressed: false
+    property real pressScale: 0.96
+
+    signal tapped()
+
+    implicitWidth: body.childrenRect.width
+    implicitHeight: body.childrenRect.height
+    scale: pressed ? pressScale : 1
+    activeFocusOnTab: interactive
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: if (interactive) root.tapped()
+
+    Behavior on scale {
+        NumberAnimation {
+            duration: AppTheme.reducedMotion ? 0 : 110
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: QvMotion.enterCurve
+        }
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.interactive
+        hoverEnabled: true
+        cursorShape: root.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onPressed: {
+            root.pressScale = root.width > 0 && root.height > 0 ? QvMotion.pressScaleFor(root.width, root.height) : 0.96
+            root.pressed = true
+        }
+        onReleased: root.pressed = false
+        onCanceled: root.pressed = false
+        onExited: root.pressed = false
+        onClicked: root.tapped()
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import Quorvane.Design
+
+// A choice between a few short options. It never selects by itself: a tap on another segment asks
+// with `requested(index)`, and the indicator moves when the owner passes `selectedIndex`. The
+// indicator's two edges ride two springs, so it stretches across the way and then catches up.
+Item {
+    id: root
+
+    property var labels: []
+    property var icons: []
+    property int selectedIndex: 0
+    property real padding: 3
+    property real segmentHeight: 34
+    property real radius: 11
+    property bool onSurface: false
+
+    readonly property int count: labels.length
+    readonly property int selected: QvGeometry.clampIndex(selectedIndex, count)
+    readonly property bool pill: QvGeometry.isPill(radius)
+    readonly property real segmentWidth: count > 0 ? (width - 2 * padding) / count : 0
+    readonly property var span: QvGeometry.indicatorSpan(lead.value, trail.value, count)
+    readonly property real indicatorLeft: padding + segmentWidth * span.first
+    readonly property real indicatorWidth: segmentWidth * span.count
+
+    signal requested(int index)
+
+    implicitWidth: Math.max(160, count * 72)
+    implicitHeight: segmentHeight + 2 * padding
+
+    QvSpringValue {
+        id: lead
+        dampingRatio: 0.94
+        response: 0.22
+        Component.onCompleted: jumpTo(root.selected)
+    }
+
+    QvSpringValue {
+        id: trail
+        dampingRatio: 0.96
+        response: 0.24
+        Component.onCompleted: jumpTo(root.selected)
+    }
+
+    onSelectedChanged: {
+        lead.animateTo(selected)
+        trail.animateTo(selected)
+    }
+
+    QvSquircle {
+        anchors.fill: parent
+        shape: root.pill ? QvShape.Stadium : QvShape.Squircle
+        radius: root.radius
+        color: root.onSurface ? AppTheme.colors.surface : AppTheme.colors.fill
+    }
+
+    QvShadow {
+        x: root.indicatorLeft - extent
+        y: root.padding - extent
+        width: root.indicatorWidth + 2 * extent
+        height: root.segmentHeight + 2 * extent
+        shape: root.pill ? QvShape.Stadium : QvShape.Squircle
+        radius: QvGeometry.indicatorRadius(root.radius, root.padding)
+        shadows: [{ color: AppTheme.withAlpha("black", AppTheme.dark ? 0.22 : 0.06), x: 0, y: 2, blur: 12 }]
+    }
+
+    QvSquircle {
+        id: indicator
+        x: root.indicatorLeft
+        y: root.padding
+        width: root.indicatorWidth
+        height: root.segmentHeight
+        shape: root.pill ? QvShape.Stadium : QvShape.Squircle
+        radius: QvGeometry.indicatorRadius(root.radius, root.padding)
+        color: root.onSurface ? AppTheme.colors.fill : AppTheme.colors.surface
+    }
+
+    Row {
+        x: root.padding
+        y: root.padding
+
+        Repeater {
+            model: root.count
+
+            delegate: MouseArea {
+                id: segment
+
+                required property int index
+                readonly property bool isSelected: index === root.selected
+                readonly property color ink: isSelected ? AppTheme.colors.textPrimary : AppTheme.colors.textSecondary
+
+                width: root.segmentWidth
+                height: root.segmentHeight
+                cursorShape: Qt.PointingHandCursor
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: root.labels[index]
+                Accessible.checkable: true
+                Accessible.checked: isSelected
+                Accessible.onPressAction: if (!isSelected) root.requested(index)
+                onClicked: if (!isSelected) root.requested(index)
+
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    spacing: 3
+
+                    QvIcon {
+                        visible: root.icons.length > segment.index
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 18
+                        height: 18
+                        name: root.icons.length > segment.index ? root.icons[segment.index] : ""
+                        color: segment.ink
+                        scale: segment.isSelected ? 1.05 : 1
+
+                        Behavior on scale {
+                            NumberAnimation {
+                                duration: AppTheme.reducedMotion ? 0 : 150
+                                easing.type: Easing.BezierSpline
+                                easing.bezierCurve: QvMotion.enterCurve
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.labels[segment.index]
+                        textFormat: Text.PlainText
+                        font: AppTheme.textFont(12, segment.isSelected ? 600 : 500)
+                        color: segment.ink
+                        lineHeight: 1.15
+                        clip: true
+
+                        Behavior on color {
+                            ColorAnimation {
+                                duration: AppTheme.reducedMotion ? 0 : 150
+                                easing.type: Easing.BezierSpline
+                                easing.bezierCurve: QvMotion.enterCurve
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#include "app/design/design_api.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/design/layout_rules.h"
+#include "app/design/motion.h"
+#include "app/design/squircle.h"
+
+namespace quorvane::app::design {
+
+double QvMotion::pressScaleFor(double width, double height) {
+  return design::pressScaleFor({width, height});
+}
+double QvMotion::dialogBeginScale(double width, double height) {
+  return design::dialogBeginScale({width, height});
+}
+double QvMotion::enter(double t) {
+  return kEnterCurve.transform(t);
+}
+double QvMotion::exit(double t) {
+  return kExitCurve.transform(t);
+}
+
+QVariantMap QvMotion::folmeSpring(double dampingRatio, double response) {
+  const SpringDescription spring = design::folmeSpring(dampingRatio, response);
+  return {{"mass", spring.mass}, {"stiffness", spring.stiffness}, {"damping", spring.damping}};
+}
+
+bool Responsive::isTablet(double width, double height) {
+  return design::isTablet({width, height});
+}
+bool Responsive::isWideDesktop(double width) {
+  return design::isWideDesktop({width, 0});
+}
+
+double QvHairline::widthFor(double devicePixelRatio) {
+  return hairlineWidth(devicePixelRatio > 0 ? std::optional(devicePixelRatio) : std::nullopt);
+}
+
+QVariantMap QvGeometry::indicatorSpan(double lead, double trail, int segments) {
+  const IndicatorSpan span = design::indicatorSpan(lead, trail, segments);
+  return {{"first", span.first}, {"count", span.count}};
+}
+
+double QvGeometry::indicatorRadius(double trackRadius, double leftPadding) {
+  return design::indicatorRadius(trackRadius, leftPadding);
+}
+
+int QvGeometry::clampIndex(int index, int count) {
+  return std::clamp(index, 0, std::max(count - 1, 0));
+}
+double QvGeometry::switchThumbLeft(double position) {
+  return design::switchThumbLeft(position);
+}
+double QvGeometry::switchTravel() {
+  return kSwitchTravel;
+}
+
+QVariantMap QvGeometry::switchDragEnd(double position, bool value) {
+  const DragOutcome outcome = design::switchDragEnd(position, value);
+  return {{"wanted", outcome.wanted}, {"ask", outcome.ask}};
+}
+
+double QvGeometry::shakeOffset(double v) {
+  return design::shakeOffset(v);
+}
+
+QVariantMap QvGeometry::scrollThumb(double offset, double maxExtent, double viewport) {
+  const auto thumb = design::scrollThumb(offset, maxExtent, viewport);
+  if (!thumb) return {};
+  return {{"fraction", thumb->fraction}, {"position", thumb->position}};
+}
+
+double QvGeometry::scrollThumbHeight(double fraction, double stripHeight) {
+  return design::scrollThumbHeight(fraction, stripHeight);
+}
+
+double QvGeometry::scrollThumbTop(double position, double stripHeight, double thumbHeight) {
+  return design::scrollThumbTop(position, stripHeight, thumbHeight);
+}
+
+double QvGeometry::scrollDragOffset(double offset, double dy, double stripHeight, double thumbHeight,
+                                    double maxExtent) {
+  return design::scrollDragOffset(offset, dy, stripHeight, thumbHeight, maxExtent);
+}
+
+QVariantMap QvGeometry::morph(double p, double rotationTurns) {
+  constexpr double kSmallestBlur = 0.06;
+  const double blur = (1 - p) * 1.5;
+  return {{"opacity", p},
+          {"scale", 0.86 + 0.14 * p},
+          {"blur", blur > kSmallestBlur ? blur : 0.0},
+          {"degrees", (1 - p) * rotationTurns * 360}};
+}
+
+}  // namespace quorvane::app::design

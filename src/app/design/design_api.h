@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QSizeF>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace quorvane::app::design {
+
+/// Curves, springs and press scales for QML. Stateless.
+class QvMotion : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(QVariantList enterCurve READ enterCurve CONSTANT)
+  Q_PROPERTY(QVariantList exitCurve READ exitCurve CONSTANT)
+  Q_PROPERTY(QVariantList easeInOutSine READ easeInOutSine CONSTANT)
+
+ public:
+  /// In the form of a Bézier easing list: (a, b), (c, d), (1, 1).
+  [[nodiscard]] static QVariantList enterCurve() { return {0.22, 1, 0.36, 1, 1, 1}; }
+  [[nodiscard]] static QVariantList exitCurve() { return {0.32, 0, 0.67, 0, 1, 1}; }
+  [[nodiscard]] static QVariantList easeInOutSine() { return {0.445, 0.05, 0.55, 0.95, 1, 1}; }
+
+  Q_INVOKABLE [[nodiscard]] static double pressScaleFor(double width, double height);
+  Q_INVOKABLE [[nodiscard]] static double dialogBeginScale(double width, double height);
+  Q_INVOKABLE [[nodiscard]] static double enter(double t);
+  Q_INVOKABLE [[nodiscard]] static double exit(double t);
+  /// {mass, stiffness, damping} of a damping ratio and a response time.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap folmeSpring(double dampingRatio, double response);
+};
+
+/// The window-size breakpoints.
+class Responsive : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  Q_INVOKABLE [[nodiscard]] static bool isTablet(double width, double height);
+  Q_INVOKABLE [[nodiscard]] static bool isWideDesktop(double width);
+};
+
+/// The thin outline's width.
+class QvHairline : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  /// For a device pixel ratio; 0 or less means the view reports none.
+  Q_INVOKABLE [[nodiscard]] static double widthFor(double devicePixelRatio);
+};
+
+/// Geometry of the controls, for QML to bind.
+class QvGeometry : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  /// A radius of 100 or more asks for fully rounded ends.
+  Q_INVOKABLE [[nodiscard]] static bool isPill(double radius) { return radius >= 100; }
+  /// {first, count} of the segmented control's indicator.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap indicatorSpan(double lead, double trail, int segments);
+  Q_INVOKABLE [[nodiscard]] static double indicatorRadius(double trackRadius, double leftPadding);
+  Q_INVOKABLE [[nodiscard]] static int clampIndex(int index, int count);
+  Q_INVOKABLE [[nodiscard]] static double switchThumbLeft(double position);
+  Q_INVOKABLE [[nodiscard]] static double switchTravel();
+  /// {wanted, ask}: the switch's decision when a drag ends at `position`.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap switchDragEnd(double position, bool value);
+  Q_INVOKABLE [[nodiscard]] static double shakeOffset(double v);
+  /// {fraction, position}, or an empty map when the content does not scroll.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap scrollThumb(double offset, double maxExtent, double viewport);
+  Q_INVOKABLE [[nodiscard]] static double scrollThumbHeight(double fraction, double stripHeight);
+  Q_INVOKABLE [[nodiscard]] static double scrollThumbTop(double position, double stripHeight,
+                                                         double thumbHeight);
+  Q_INVOKABLE [[nodiscard]] static double scrollDragOffset(double offset, double dy, double stripHeight,
+                                                           double thumbHeight, double maxExtent);
+  /// The blur-morph glyph at progress p: {opacity, scale, blur, turns}.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap morph(double p, double rotationTurns);
+  /// An upward fling fast enough to dismiss a toast (velocity in logical pixels per second).
+  Q_INVOKABLE [[nodiscard]] static bool flingDismisses(double verticalVelocity) {
+    return verticalVelocity < -80;
+  }
+  /// The corner radius of the picture rule: the top-left radius, top-only when both bottom corners are 0.
+  Q_INVOKABLE [[nodiscard]] static bool bottomSquare(double bottomLeft, double bottomRight) {
+    return bottomLeft == 0 && bottomRight == 0;
+  }
+};
+
+}  // namespace quorvane::app::design
