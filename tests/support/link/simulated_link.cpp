@@ -2,16 +2,17 @@
 
 namespace quorvane::test {
 
-void SimulatedLink::send(ByteView datagram, Instant now) {
-  if (isLost(now)) return;
+bool SimulatedLink::send(ByteView datagram, Instant now) {
+  if (isLost(now)) return false;
   const auto through = passBottleneck(datagram.size(), now);
-  if (!through) return;
+  if (!through) return false;
 
   const auto jitter = std::chrono::duration_cast<Micros>(conditions.jitter * draw());
   Instant arrival = lastArrival_ = std::max(lastArrival_, *through + conditions.delay + jitter);
   if (draw() < conditions.reordering) arrival += conditions.reorderDelay;
   inFlight_.emplace(arrival, toBytes(datagram));
   if (draw() < conditions.duplication) inFlight_.emplace(arrival, toBytes(datagram));
+  return true;
 }
 
 std::optional<Bytes> SimulatedLink::receive(Instant now) {

@@ -28,7 +28,8 @@ class SimulatedLink {
  public:
   SimulatedLink(const LinkConditions& initial, uint32_t seed) : conditions(initial), random_(seed) {}
 
-  void send(ByteView datagram, Instant now);
+  /// False when the datagram will not arrive.
+  bool send(ByteView datagram, Instant now);
   /// The next datagram that has arrived by `now`.
   [[nodiscard]] std::optional<Bytes> receive(Instant now);
   [[nodiscard]] std::optional<Instant> nextArrival() const;
