@@ -1,17 +1,48 @@
+// The app: one window with the user interface, and the engine plugged in behind it. A second launch,
+// such as the desktop opening one of our links, hands its arguments to the first and ends.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
 #include "app/app_entry.h"
+#include "app/bridge/texture_registry.h"
+#include "base/folders.h"
+#include "engine/desktop/file_drop.h"
+#include "engine/desktop/main_window.h"
+#include "engine/desktop/single_instance.h"
+#include "engine/quorvane_engine_plugin.h"
 
 int main(int argc, char** argv) {
+  using namespace quorvane;
+  // The web engine, which loads when a verification window opens, shares the window's GL contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication application(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Quorvane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
+  const QStringList arguments = QGuiApplication::arguments().mid(1);
+
+  engine::desktop::SingleInstance instance;
+  if (instance.handOver(arguments)) return 0;
+
   QQmlEngine qml;
   QQuickWindow window;
-  window.setTitle(QStringLiteral("Quorvane"));
-  window.resize(1180, 760);
-  window.setMinimumSize({900, 620});
-  quorvane::app::startApp(qml, window, {});
+  engine::desktop::setUpMainWindow(window);
+  app::TextureRegistry textures;
+  app::TextureRegistry::setInstance(&textures);
+  engine::QuorvaneEnginePlugin plugin(qml, window, textures, appSupportFolder());
+
+  instance.serve([&plugin](const QStringList& handed) {
+    plugin.handleLaunchArguments(handed);
+    engine::desktop::restoreAllWindows();
+  });
+  plugin.handleLaunchArguments(arguments);
+  engine::desktop::FileDropTarget drops(window,
+                                        [&plugin](QVariantMap event) { plugin.emitNativeEvent(event); });
+
+  app::startApp(qml, window,
+                {.methods = &plugin.methods(), .events = &plugin.events(), .textures = &textures});
   window.show();
-  return QGuiApplication::exec();
+  const int status = QGuiApplication::exec();
+  plugin.methods().invokeMethod(QStringLiteral("disconnect"), {}, [](app::MethodAnswer) {});
+  return status;
 }

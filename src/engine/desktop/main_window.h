@@ -1,0 +1,16 @@
+#pragma once
+
+class QQuickWindow;
+
+namespace quorvane::engine::desktop {
+
+/// The app's one window keeps the desktop's own frame and buttons: titled "Quorvane", 1180 x 760,
+/// no smaller than 900 x 620, centred on its screen. Closing it quits the app. Main thread.
+void setUpMainWindow(QQuickWindow& window);
+
+/// Every window of the app out of sight.
+void hideAllWindows();
+/// Every window of the app back, unminimised and in front.
+void restoreAllWindows();
+
+}  // namespace quorvane::engine::desktop
