@@ -122,5 +122,35 @@ TEST_F(AgentStream, SendsAFragmentAgainWhenAsked) {
   }));
 }
 
+TEST_F(AgentStream, SpacesTheDatagramsOfAFrameThroughTheRelay) {
+  MovingPicture picture(desktop_, 1280, 720);
+  picture.advance(400);
+  constexpr Kbps kRate = 2000_kbps;
+  ASSERT_TRUE(pair(viewer_) && viewer_.connectThroughRelay());
+  ASSERT_TRUE(viewer_.configure(
+      {.width = 1280, .height = 720, .fps = 30, .bitrateKbps = kRate, .codec = VideoCodec::H264}));
+  ASSERT_TRUE(viewer_.until([&] { return !viewer_.frames().empty(); }));
+  viewer_.listenFor(300ms);
+
+  // The first frame is a keyframe, and with this picture it is large.
+  const uint32_t keyframe = viewer_.frames().front().id;
+  std::vector<Instant> arrivals;
+  size_t bytes = 0;
+  for (const PacketType type : {PacketType::VideoFragment, PacketType::FecParity}) {
+    for (const ReceivedPacket& packet : viewer_.packets(type)) {
+      if (packet.header.frameId != keyframe) continue;
+      arrivals.push_back(packet.arrived);
+      bytes += packet.payload.size() + wire::PacketHeader::kSize + 16;
+    }
+  }
+  ASSERT_GE(arrivals.size(), 20u);
+  const auto [first, last] = std::ranges::minmax(arrivals);
+  // Paced a little above the rate, and never past the keyframe's deadline of 250 ms.
+  const double pacedMs = std::min(static_cast<double>(bytes) * 8 / (kRate.value * 1.25), 200.0);
+  const double spreadMs = std::chrono::duration<double, std::milli>(last - first).count();
+  EXPECT_GE(spreadMs, 0.6 * pacedMs) << arrivals.size() << " datagrams of " << bytes
+                                     << " bytes arrived at once";
+}
+
 }  // namespace
 }  // namespace quorvane::test

@@ -156,7 +156,7 @@ void ScriptedViewer::receive(ByteSpan datagram) {
   if (!payload) return;
 
   const ReceivedPacket& packet =
-      packets_[header->type].emplace_back(ReceivedPacket{*header, toBytes(*payload)});
+      packets_[header->type].emplace_back(ReceivedPacket{*header, toBytes(*payload), monotonicNow()});
   if (header->type == PacketType::Punch) probe(PacketType::PunchAck);
   if (header->type == PacketType::VideoFragment) assemble(packet);
 }

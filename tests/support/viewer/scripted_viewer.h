@@ -16,6 +16,7 @@ namespace quorvane::test {
 struct ReceivedPacket {
   wire::PacketHeader header;
   Bytes payload;
+  Instant arrived;
 };
 
 struct ReceivedFrame {
