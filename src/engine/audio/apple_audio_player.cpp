@@ -13,15 +13,14 @@ constexpr uint16_t kMonoRate24k = 240;
 constexpr Micros kLogInterval = 3s;
 constexpr float kSampleScale = 1.0F / 32768.0F;
 
-std::optional<std::vector<int16_t>> decode(const wire::AudioFrameHeaderData& header, ByteView samples,
-                                           ByteView block) {
+std::optional<std::vector<int16_t>> decode(const wire::AudioFrameHeaderData& header, ByteView samples) {
   switch (header.codec) {
     case wire::AudioCodec::Pcm16:
       return decodePcm16ToStereo48k(samples, header.channels, header.sampleRateDiv100);
     case wire::AudioCodec::ImaAdpcm:
       if (header.channels == 1 && header.sampleRateDiv100 == kMonoRate24k)
-        return wire::AppleImaAdpcmDecoder::decodeMono24kToStereo48k(block);
-      return wire::AppleImaAdpcmDecoder::decodeStereo(block);
+        return wire::AppleImaAdpcmDecoder::decodeMono24kToStereo48k(samples);
+      return wire::AppleImaAdpcmDecoder::decodeStereo(samples);
   }
   return std::nullopt;
 }
@@ -110,7 +109,7 @@ void AppleAudioPlayer::enqueueAudioPacket(ByteView payload) {
   const auto header = wire::AudioFrameHeaderData::parse(payload);
   if (!header || (header->flags & kNotPlayedFlags) != 0) return;
   if (inFlight >= kMaxInFlightBuffers) return;
-  auto samples = decode(*header, payload.subspan(wire::AudioFrameHeaderData::kSize), payload);
+  auto samples = decode(*header, payload.subspan(wire::AudioFrameHeaderData::kSize));
   if (!samples || samples->size() < 2) return;
   audioQueue_.post(
       [this, samples = std::move(*samples)]() mutable { schedulePcmOnQueue(std::move(samples)); });

@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "engine/audio/apple_audio_player.h"
+#include "platform/sound_source.h"
+#include "support/desktop/sound_server.h"
+#include "support/eventually.h"
+#include "wire/audio_header.h"
+
+namespace quorvane::engine {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kToneHz = 1000;
+constexpr double kAmplitude = 12000;
+constexpr size_t kPacketFrames = 480;
+constexpr int16_t kAudible = 200;
+
+/// Sends a continuous sine tone, in packets as the host sends them, while there is room for them.
+class ToneSender {
+ public:
+  explicit ToneSender(AppleAudioPlayer& player)
+      : thread_([this, &player](const std::stop_token& stop) {
+          while (!stop.stop_requested()) {
+            if (player.inFlightBuffers() < 4) {
+              player.enqueueAudioPacket(nextPacket());
+            } else {
+              std::this_thread::sleep_for(2ms);
+            }
+          }
+        }) {}
+
+ private:
+  Bytes nextPacket() {
+    const wire::AudioFrameHeaderData header{.codec = wire::AudioCodec::Pcm16,
+                                            .channels = 2,
+                                            .sampleRateDiv100 = kRate / 100,
+                                            .frames = kPacketFrames};
+    Bytes payload = toBytes(header.serialize());
+    for (size_t i = 0; i < kPacketFrames; ++i, ++frame_) {
+      const double phase = 2 * std::numbers::pi * kToneHz * static_cast<double>(frame_) / kRate;
+      const auto sample = static_cast<uint16_t>(static_cast<int16_t>(kAmplitude * std::sin(phase)));
+      for (int channel = 0; channel < 2; ++channel) {
+        payload.push_back(static_cast<uint8_t>(sample & 0xFF));
+        payload.push_back(static_cast<uint8_t>(sample >> 8));
+      }
+    }
+    return payload;
+  }
+
+  uint64_t frame_ = 0;
+  std::jthread thread_;
+};
+
+/// What the default output of the present sound server plays, from its monitor.
+class Recorder {
+ public:
+  Recorder()
+      : stream_(platform::openSystemSound([this](std::span<const int16_t> pcm) {
+          const std::scoped_lock lock(mutex_);
+          for (size_t i = 0; i + 1 < pcm.size(); i += 2) left_.push_back(pcm[i]);
+        })) {}
+
+  [[nodiscard]] size_t frames() const {
+    const std::scoped_lock lock(mutex_);
+    return left_.size();
+  }
+  [[nodiscard]] std::vector<int16_t> since(size_t frame) const {
+    const std::scoped_lock lock(mutex_);
+    return {left_.begin() + static_cast<std::ptrdiff_t>(std::min(frame, left_.size())), left_.end()};
+  }
+  /// Waits until `count` more frames have come in, and returns them.
+  [[nodiscard]] std::vector<int16_t> next(size_t count) const {
+    const size_t from = frames();
+    EXPECT_TRUE(test::eventually([&] { return frames() >= from + count; }));
+    auto recorded = since(from);
+    recorded.resize(std::min(recorded.size(), count));
+    return recorded;
+  }
+  /// Waits until a quarter of a second in a row is the tone.
+  [[nodiscard]] bool hearsTone() const {
+    return test::eventually([&] {
+      const auto recorded = since(frames() > kRate / 4 ? frames() - kRate / 4 : 0);
+      return recorded.size() == kRate / 4 &&
+             std::ranges::count_if(recorded, [](int16_t s) { return std::abs(s) > kAudible; }) > kRate / 8;
+    });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<int16_t> left_;
+  std::unique_ptr<platform::SoundStream> stream_;
+};
+
+double rms(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (const int16_t s : samples) sum += static_cast<double>(s) * s;
+  return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+/// Upward zero crossings per second.
+double frequency(const std::vector<int16_t>& samples) {
+  int crossings = 0;
+  for (size_t i = 1; i < samples.size(); ++i)
+    if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
+  return crossings * static_cast<double>(kRate) / static_cast<double>(samples.size());
+}
+
+size_t audible(const std::vector<int16_t>& samples) {
+  return static_cast<size_t>(
+      std::ranges::count_if(samples, [](int16_t s) { return std::abs(s) > kAudible; }));
+}
+
+class PulsePlayback : public testing::Test {
+ protected:
+  std::optional<test::SoundServer> server_{std::in_place};
+  std::optional<Recorder> recorder_{std::in_place};
+  AppleAudioPlayer player_;
+};
+
+TEST_F(PulsePlayback, PlaysTheToneItIsSent) {
+  player_.start();
+  const ToneSender sender(player_);
+  ASSERT_TRUE(recorder_->hearsTone());
+  const auto tone = recorder_->next(kRate / 2);
+  EXPECT_NEAR(rms(tone), kAmplitude / std::numbers::sqrt2, kAmplitude * 0.05);
+  EXPECT_NEAR(frequency(tone), kToneHz, 10);
+}
+
+TEST_F(PulsePlayback, MuteSilencesWhatIsAlreadyQueued) {
+  player_.start();
+  const ToneSender sender(player_);
+  ASSERT_TRUE(recorder_->hearsTone());
+  const size_t mutedAt = recorder_->frames();
+  player_.setMuted(true);
+  (void)recorder_->next(kRate / 2);
+  // What the player and the server held when the mute came is dropped, not played out.
+  EXPECT_LT(audible(recorder_->since(mutedAt)), static_cast<size_t>(kRate) * 60 / 1000);
+  player_.setMuted(false);
+  EXPECT_TRUE(recorder_->hearsTone());
+}
+
+TEST_F(PulsePlayback, PlaysAgainAfterTheSoundServerRestarts) {
+  player_.start();
+  const ToneSender sender(player_);
+  ASSERT_TRUE(recorder_->hearsTone());
+  recorder_.reset();
+  server_.reset();
+  server_.emplace();
+  recorder_.emplace();
+  EXPECT_TRUE(recorder_->hearsTone());
+}
+
+}  // namespace
+}  // namespace quorvane::engine
