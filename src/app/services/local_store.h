@@ -15,10 +15,9 @@
 #include "app/models/saved_device.h"
 #include "app/models/stream_config.h"
 #include "app/services/remote_engine.h"
+#include "app/services/store_state.h"
 
 namespace quorvane::app {
-
-enum class ThemeMode { System, Light, Dark };
 
 /// "system", "light" or "dark".
 [[nodiscard]] QString nameOf(ThemeMode mode);
@@ -32,8 +31,6 @@ struct HostSettingsChanges {
 };
 
 class StateWriter;
-struct StoreState;
-struct SecretBook;
 
 /// Everything the app remembers between runs, kept in "quorvane_state.json" in the app files folder.
 /// Filled once by `init`, written back whole after every change by one writer; secrets are sealed
@@ -126,19 +123,31 @@ class LocalStore : public QObject {
   void changed();
 
  private:
+  struct Loading;
+
+  void load(const std::shared_ptr<Loading>& loading);
+  void openSecrets(const std::shared_ptr<Loading>& loading, int next);
+  void finishLoading(const std::shared_ptr<Loading>& loading);
   void notifyAndSave();
   Pending<void> save();
   void runSavePass();
+  void sealDevices(std::shared_ptr<QList<SavedDevice>> devices, std::shared_ptr<QStringList> sealed);
+  void writePass(const QList<SavedDevice>& devices, const QStringList& sealedPasswords);
   void finishSaving();
+  void setDevicePasswordSlot(const SavedDevice& device);
   [[nodiscard]] QString todayKey() const;
 
   RemoteEngine engine_;
   Clock clock_;
-  std::unique_ptr<StoreState> state_;
-  std::unique_ptr<SecretBook> secrets_;
+  StoreState state_;
+  SecretBook secrets_;
   std::unique_ptr<StateWriter> writer_;
+  QString filePath_;  ///< Empty until `init` has found the folder.
   bool saving_ = false;
   bool saveAgain_ = false;
+  QString sealedLastPassword_;  ///< The pass's file forms, sealed one after the other.
+  QString sealedAuthToken_;
+  QString sealedHostPassword_;
   QList<std::shared_ptr<QPromise<void>>> saveWaiters_;
 };
 
