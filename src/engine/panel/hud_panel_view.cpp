@@ -92,7 +92,6 @@ void HudPanelView::show(const std::vector<HudCardModel>& cards, const HudPanelLa
   window_->setGeometry(layout.window.toAlignedRect());
   emit cardsChanged();
   window_->show();
-  window_->raise();
 }
 
 void HudPanelView::hide() {
