@@ -38,6 +38,7 @@ void whenReady(Pending<T> pending, QObject* context, Done done) {
 struct LocalStore::Loading {
   QPromise<void> promise;
   ReadState read;
+  bool parsed = false;  ///< The file held an object.
   bool needsResave = false;
 };
 
@@ -94,6 +95,7 @@ void LocalStore::load(const std::shared_ptr<Loading>& loading) {
       return finishLoading(loading);
     }
     loading->read = readStateObject(object);
+    loading->parsed = true;
     if (!loading->read.complete) writer_->keepAside(filePath_, aside, contents.bytes);
     if (loading->read.forceRelayRead) (void)engine_.setForceRelay(loading->read.state.forceRelay);
     openSecrets(loading, 0);
@@ -142,7 +144,7 @@ void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading, int next) 
 }
 
 void LocalStore::finishLoading(const std::shared_ptr<Loading>& loading) {
-  const bool applied = loading->read.complete && !filePath_.isEmpty();
+  const bool applied = loading->parsed && loading->read.complete;
   if (applied) emit changed();
   if (applied && loading->needsResave) {
     whenReady(save(), this, [loading] { loading->promise.finish(); });
