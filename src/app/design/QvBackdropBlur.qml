@@ -30,7 +30,7 @@ Item {
         anchors.fill: parent
         sourceItem: root.visible ? root.backdrop : null
         sourceRect: root.region
-        textureSize: Qt.size(Math.max(1, Math.ceil(root.width / root.downscale)), Math.max(1, Math.ceil(root.height / root.downscale)))
+        textureSize: QvGeometry.textureSize(root.width, root.height, root.downscale)
         visible: false
         smooth: true
     }

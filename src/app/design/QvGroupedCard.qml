@@ -1,7 +1,8 @@
 import QtQuick
 import Quorvane.Design
 
-// Rows stacked in one card with inset dividers between them. `rows` holds the row items.
+// Rows stacked in one card with inset dividers between them (none before the first or after the
+// last). `rows` holds the row items; an empty list shows nothing.
 QvCard {
     id: root
 
@@ -9,40 +10,37 @@ QvCard {
     property real dividerIndent: 16
 
     visible: rows.length > 0
-    implicitHeight: rows.length > 0 ? column.implicitHeight : 0
     implicitWidth: 320
+    implicitHeight: rows.length > 0 ? column.implicitHeight : 0
+
+    function arrange() {
+        for (let i = column.children.length - 1; i >= 0; --i) {
+            const child = column.children[i]
+            if (child.objectName === "qvGroupedDivider")
+                child.destroy()
+        }
+        for (let i = 0; i < rows.length; ++i) {
+            if (i > 0) {
+                const divider = dividerType.createObject(column, { indent: dividerIndent, endIndent: dividerIndent })
+                divider.objectName = "qvGroupedDivider"
+                divider.width = Qt.binding(() => column.width)
+            }
+            const row = rows[i]
+            row.parent = column
+            row.width = Qt.binding(() => column.width)
+        }
+    }
+
+    Component.onCompleted: arrange()
+    onRowsChanged: if (column) arrange()
+
+    Component {
+        id: dividerType
+        QvDivider {}
+    }
 
     Column {
         id: column
         width: root.width
-
-        Repeater {
-            model: root.rows.length
-
-            delegate: Column {
-                id: entry
-
-                required property int index
-
-                width: column.width
-
-                QvDivider {
-                    visible: entry.index > 0
-                    width: entry.width
-                    indent: root.dividerIndent
-                    endIndent: root.dividerIndent
-                }
-                Item {
-                    id: holder
-                    width: entry.width
-                    height: root.rows[entry.index].implicitHeight
-                    Component.onCompleted: {
-                        const row = root.rows[entry.index]
-                        row.parent = holder
-                        row.width = Qt.binding(() => holder.width)
-                    }
-                }
-            }
-        }
     }
 }

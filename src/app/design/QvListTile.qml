@@ -47,7 +47,7 @@ Item {
         id: row
 
         readonly property real inner: root.width - root.leftPadding - root.rightPadding
-        readonly property real trailingWidth: trailingSlot.item ? Math.min(trailingSlot.item.implicitWidth, inner * 0.6) : 0
+        readonly property real trailingWidth: trailingSlot.item ? Math.min(trailingSlot.implicitWidth, inner * 0.6) : 0
         readonly property real fixed: (root.iconName !== "" ? 18 + 12 : 0)
             + (trailingSlot.item ? 10 + trailingWidth : 0) + (root.chevron ? 6 + 15 : 0)
 

@@ -28,14 +28,15 @@ Item {
     function follow() {
         if (!flickable)
             return
-        const thumb = QvGeometry.scrollThumb(flickable.contentY - flickable.originY, maxExtent, flickable.height)
-        if (thumb.fraction === undefined) {
+        const offset = flickable.contentY - flickable.originY
+        const fraction = QvGeometry.scrollThumbFraction(offset, maxExtent, flickable.height)
+        if (fraction < 0) {
             if (shown)
                 shown = false
             return
         }
-        thumbFraction = thumb.fraction
-        positionFraction = thumb.position
+        thumbFraction = fraction
+        positionFraction = QvGeometry.scrollThumbPosition(offset, maxExtent, flickable.height)
         shown = true
         scheduleFade()
     }

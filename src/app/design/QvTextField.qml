@@ -89,11 +89,6 @@ FocusScope {
         color: AppTheme.colors.textPrimary
         selectionColor: AppTheme.withAlpha(AppTheme.colors.primary, 0.25)
         selectedTextColor: AppTheme.colors.textPrimary
-        cursorDelegate: Rectangle {
-            width: 2
-            color: AppTheme.colors.textPrimary
-            visible: input.cursorVisible
-        }
         echoMode: root.obscure ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
         maximumLength: root.maxLength

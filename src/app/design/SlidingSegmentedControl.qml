@@ -76,71 +76,23 @@ Item {
     }
 
     Row {
+        id: row
         x: root.padding
         y: root.padding
-
-        Repeater {
-            model: root.count
-
-            delegate: MouseArea {
-                id: segment
-
-                required property int index
-                readonly property bool isSelected: index === root.selected
-                readonly property color ink: isSelected ? AppTheme.colors.textPrimary : AppTheme.colors.textSecondary
-
-                width: root.segmentWidth
-                height: root.segmentHeight
-                cursorShape: Qt.PointingHandCursor
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: root.labels[index]
-                Accessible.checkable: true
-                Accessible.checked: isSelected
-                Accessible.onPressAction: if (!isSelected) root.requested(index)
-                onClicked: if (!isSelected) root.requested(index)
-
-                Column {
-                    anchors.centerIn: parent
-                    width: parent.width
-                    spacing: 3
-
-                    QvIcon {
-                        visible: root.icons.length > segment.index
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 18
-                        height: 18
-                        name: root.icons.length > segment.index ? root.icons[segment.index] : ""
-                        color: segment.ink
-                        scale: segment.isSelected ? 1.05 : 1
-
-                        Behavior on scale {
-                            NumberAnimation {
-                                duration: AppTheme.reducedMotion ? 0 : 150
-                                easing.type: Easing.BezierSpline
-                                easing.bezierCurve: QvMotion.enterCurve
-                            }
-                        }
-                    }
-                    Text {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: root.labels[segment.index]
-                        textFormat: Text.PlainText
-                        font: AppTheme.textFont(12, segment.isSelected ? 600 : 500)
-                        color: segment.ink
-                        lineHeight: 1.15
-                        clip: true
-
-                        Behavior on color {
-                            ColorAnimation {
-                                duration: AppTheme.reducedMotion ? 0 : 150
-                                easing.type: Easing.BezierSpline
-                                easing.bezierCurve: QvMotion.enterCurve
-                            }
-                        }
-                    }
-                }
-            }
-        }
     }
+
+    Component {
+        id: segmentType
+        QvSegment {}
+    }
+
+    function buildSegments() {
+        for (let i = row.children.length - 1; i >= 0; --i)
+            row.children[i].destroy()
+        for (let i = 0; i < count; ++i)
+            segmentType.createObject(row, { index: i, control: root })
+    }
+
+    Component.onCompleted: buildSegments()
+    onCountChanged: buildSegments()
 }

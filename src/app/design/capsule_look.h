@@ -9,15 +9,12 @@
 namespace quorvane::app::design {
 
 /// The session capsule's modes.
-class QvSessionCapsuleMode {
-  Q_GADGET
-  QML_ELEMENT
-  QML_UNCREATABLE("An enumeration.")
-
- public:
-  enum Mode { Idle, Connecting, LiveCompact, Error };
-  Q_ENUM(Mode)
-};
+namespace QvSessionCapsuleMode {
+Q_NAMESPACE
+QML_ELEMENT
+enum Mode { Idle, Connecting, LiveCompact, Error };
+Q_ENUM_NS(Mode)
+}  // namespace QvSessionCapsuleMode
 
 /// What the session capsule looks like in each mode: padding, pill colours, content keys, the live
 /// colours and the flight's cross-fade. Stateless.

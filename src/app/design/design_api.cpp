@@ -22,6 +22,16 @@ double QvMotion::exit(double t) {
   return kExitCurve.transform(t);
 }
 
+double QvMotion::easeIn(double t) {
+  return CubicCurve(0.42, 0, 1, 1).transform(t);
+}
+double QvMotion::easeInCubic(double t) {
+  return CubicCurve(0.55, 0.055, 0.675, 0.19).transform(t);
+}
+double QvMotion::fastOutSlowIn(double t) {
+  return CubicCurve(0.4, 0, 0.2, 1).transform(t);
+}
+
 QVariantMap QvMotion::folmeSpring(double dampingRatio, double response) {
   const SpringDescription spring = design::folmeSpring(dampingRatio, response);
   return {{"mass", spring.mass}, {"stiffness", spring.stiffness}, {"damping", spring.damping}};
@@ -66,10 +76,14 @@ double QvGeometry::shakeOffset(double v) {
   return design::shakeOffset(v);
 }
 
-QVariantMap QvGeometry::scrollThumb(double offset, double maxExtent, double viewport) {
+double QvGeometry::scrollThumbFraction(double offset, double maxExtent, double viewport) {
   const auto thumb = design::scrollThumb(offset, maxExtent, viewport);
-  if (!thumb) return {};
-  return {{"fraction", thumb->fraction}, {"position", thumb->position}};
+  return thumb ? thumb->fraction : -1;
+}
+
+double QvGeometry::scrollThumbPosition(double offset, double maxExtent, double viewport) {
+  const auto thumb = design::scrollThumb(offset, maxExtent, viewport);
+  return thumb ? thumb->position : 0;
 }
 
 double QvGeometry::scrollThumbHeight(double fraction, double stripHeight) {
@@ -83,6 +97,17 @@ double QvGeometry::scrollThumbTop(double position, double stripHeight, double th
 double QvGeometry::scrollDragOffset(double offset, double dy, double stripHeight, double thumbHeight,
                                     double maxExtent) {
   return design::scrollDragOffset(offset, dy, stripHeight, thumbHeight, maxExtent);
+}
+
+QSize QvGeometry::textureSize(double width, double height, double downscale) {
+  const auto side = [downscale](double length) {
+    return std::max(1, static_cast<int>(std::ceil(length / downscale)));
+  };
+  return {side(width), side(height)};
+}
+
+QRectF QvGeometry::arcRect(const QRectF& begin, const QRectF& end, double t) {
+  return design::arcRect(begin, end, t);
 }
 
 QVariantMap QvGeometry::morph(double p, double rotationTurns) {

@@ -3,6 +3,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QVariantList>
 #include <QVariantMap>
@@ -28,6 +30,10 @@ class QvMotion : public QObject {
   Q_INVOKABLE [[nodiscard]] static double dialogBeginScale(double width, double height);
   Q_INVOKABLE [[nodiscard]] static double enter(double t);
   Q_INVOKABLE [[nodiscard]] static double exit(double t);
+  Q_INVOKABLE [[nodiscard]] static double easeIn(double t);
+  Q_INVOKABLE [[nodiscard]] static double easeInCubic(double t);
+  /// The toolkit's default curve of shared-element flights.
+  Q_INVOKABLE [[nodiscard]] static double fastOutSlowIn(double t);
   /// {mass, stiffness, damping} of a damping ratio and a response time.
   Q_INVOKABLE [[nodiscard]] static QVariantMap folmeSpring(double dampingRatio, double response);
 };
@@ -72,8 +78,11 @@ class QvGeometry : public QObject {
   /// {wanted, ask}: the switch's decision when a drag ends at `position`.
   Q_INVOKABLE [[nodiscard]] static QVariantMap switchDragEnd(double position, bool value);
   Q_INVOKABLE [[nodiscard]] static double shakeOffset(double v);
-  /// {fraction, position}, or an empty map when the content does not scroll.
-  Q_INVOKABLE [[nodiscard]] static QVariantMap scrollThumb(double offset, double maxExtent, double viewport);
+  /// The thumb's share of the strip, or -1 when the content does not scroll.
+  Q_INVOKABLE [[nodiscard]] static double scrollThumbFraction(double offset, double maxExtent,
+                                                              double viewport);
+  Q_INVOKABLE [[nodiscard]] static double scrollThumbPosition(double offset, double maxExtent,
+                                                              double viewport);
   Q_INVOKABLE [[nodiscard]] static double scrollThumbHeight(double fraction, double stripHeight);
   Q_INVOKABLE [[nodiscard]] static double scrollThumbTop(double position, double stripHeight,
                                                          double thumbHeight);
@@ -85,6 +94,9 @@ class QvGeometry : public QObject {
   Q_INVOKABLE [[nodiscard]] static bool flingDismisses(double verticalVelocity) {
     return verticalVelocity < -80;
   }
+  /// The size of a texture that samples `width` x `height` at 1 / `downscale`.
+  Q_INVOKABLE [[nodiscard]] static QSize textureSize(double width, double height, double downscale);
+  Q_INVOKABLE [[nodiscard]] static QRectF arcRect(const QRectF& begin, const QRectF& end, double t);
   /// The corner radius of the picture rule: the top-left radius, top-only when both bottom corners are 0.
   Q_INVOKABLE [[nodiscard]] static bool bottomSquare(double bottomLeft, double bottomRight) {
     return bottomLeft == 0 && bottomRight == 0;

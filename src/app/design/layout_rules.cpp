@@ -79,4 +79,17 @@ DragOutcome switchDragEnd(double position, bool value) {
   return {wanted, wanted != value};
 }
 
+QRectF arcRect(const QRectF& begin, const QRectF& end, double t) {
+  const double angle = std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2;
+  const QPointF from = begin.center(), to = end.center();
+  // The longer leg of the move leads, so a flight to a far corner sweeps instead of cutting across.
+  const bool sideways = std::abs(to.x() - from.x()) >= std::abs(to.y() - from.y());
+  const double lead = std::sin(angle), follow = 1 - std::cos(angle);
+  const QPointF centre(from.x() + (to.x() - from.x()) * (sideways ? lead : follow),
+                       from.y() + (to.y() - from.y()) * (sideways ? follow : lead));
+  const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+  const QSizeF size(mix(begin.width(), end.width()), mix(begin.height(), end.height()));
+  return {QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size};
+}
+
 }  // namespace quorvane::app::design

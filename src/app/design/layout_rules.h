@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <optional>
 #include <span>
@@ -50,5 +51,9 @@ struct DragOutcome {
   bool ask = false;
 };
 [[nodiscard]] DragOutcome switchDragEnd(double position, bool value);
+
+/// The rectangle of a shared-element flight at progress t: the size changes linearly while the
+/// centre travels on a quarter arc, first mostly sideways and then mostly along the other axis.
+[[nodiscard]] QRectF arcRect(const QRectF& begin, const QRectF& end, double t);
 
 }  // namespace quorvane::app::design

@@ -10,17 +10,14 @@
 namespace quorvane::app::design {
 
 /// The outline kinds of the design system's surfaces.
-class QvShape {
-  Q_GADGET
-  QML_ELEMENT
-  QML_UNCREATABLE("An enumeration.")
-
- public:
-  enum Kind { Squircle, Stadium, Circle, LeftRounded };
-  Q_ENUM(Kind)
-  enum EdgeStyle { NoEdge, DarkEdge, LightEdge };
-  Q_ENUM(EdgeStyle)
-};
+namespace QvShape {
+Q_NAMESPACE
+QML_ELEMENT
+enum Kind { Squircle, Stadium, Circle, LeftRounded };
+Q_ENUM_NS(Kind)
+enum EdgeStyle { NoEdge, DarkEdge, LightEdge };
+Q_ENUM_NS(EdgeStyle)
+}  // namespace QvShape
 
 /// A surface's shape filled, outlined inside its edge and, when asked, with the gradient edge
 /// stroke that glass and cards carry. It repaints only when one of its properties changes.

@@ -1,0 +1,135 @@
+import QtQuick
+import Quorvane.Design
+
+// A dialog over a dimming barrier: a surface panel with the high shadow and the edge stroke. It
+// grows from a window-sized scale; the barrier and Escape close it only when `barrierDismissible`.
+// The content may have a `dialog` property, through which it calls `dialog.close(result)`.
+FocusScope {
+    id: frame
+
+    property Component content: null
+    property bool barrierDismissible: true
+    property real maxWidth: 420
+    property Item previousFocus: null
+
+    property bool closing: false
+    property var result: undefined
+    property real shown: 0
+    readonly property real beginScale: QvMotion.dialogBeginScale(width, height)
+    readonly property real eased: closeAnimation.running ? QvMotion.exit(shown) : QvMotion.enter(shown)
+
+    signal closed(var result)
+
+    anchors.fill: parent
+    focus: true
+
+    function close(value) {
+        if (closing)
+            return
+        closing = true
+        result = value
+        if (AppTheme.reducedMotion) {
+            finish()
+            return
+        }
+        openAnimation.stop()
+        closeAnimation.start()
+    }
+
+    function finish() {
+        if (previousFocus)
+            previousFocus.forceActiveFocus()
+        frame.closed(frame.result)
+        frame.destroy()
+    }
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        if (AppTheme.reducedMotion)
+            shown = 1
+        else
+            openAnimation.start()
+    }
+
+    NumberAnimation {
+        id: openAnimation
+        target: frame
+        property: "shown"
+        from: 0
+        to: 1
+        duration: 220
+    }
+
+    NumberAnimation {
+        id: closeAnimation
+        target: frame
+        property: "shown"
+        to: 0
+        duration: 220
+        onFinished: frame.finish()
+    }
+
+    Rectangle {
+        id: barrier
+        anchors.fill: parent
+        color: AppTheme.barrierColor
+        opacity: frame.eased
+        Accessible.role: Accessible.Button
+        Accessible.name: "关闭弹窗"
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: if (frame.barrierDismissible) frame.close(undefined)
+        }
+    }
+
+    Item {
+        id: panel
+
+        width: Math.min(frame.maxWidth, frame.width - 40)
+        height: Math.min(body.implicitHeight + 40, frame.height - 40)
+        x: (frame.width - width) / 2
+        y: Math.max(20, (frame.height - height) / 2)
+        opacity: frame.eased
+        scale: frame.beginScale + (1 - frame.beginScale) * frame.eased
+
+        // Takes the clicks that would otherwise reach the barrier.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        QvShadow {
+            anchors.fill: parent
+            anchors.margins: -extent
+            radius: 20
+            shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
+        }
+        QvSquircle {
+            anchors.fill: parent
+            radius: 20
+            color: AppTheme.colors.surface
+        }
+        Loader {
+            id: body
+            x: 20
+            y: 20
+            width: parent.width - 40
+            height: parent.height - 40
+            sourceComponent: frame.content
+            focus: true
+            onLoaded: if (item.hasOwnProperty("dialog")) item.dialog = frame
+        }
+        QvSquircle {
+            anchors.fill: parent
+            radius: 20
+            edgeStyle: AppTheme.dark ? QvShape.DarkEdge : QvShape.LightEdge
+            edgeWidth: 0.8
+        }
+    }
+
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        if (frame.barrierDismissible)
+            frame.close(undefined)
+    }
+}

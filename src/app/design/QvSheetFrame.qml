@@ -1,0 +1,158 @@
+import QtQuick
+import Quorvane.Design
+
+// A modal sheet rising from the bottom: a surface panel with square bottom corners and a grab
+// handle. The barrier, Escape or a drag down closes it. The content may have a `sheet` property.
+FocusScope {
+    id: frame
+
+    property Component content: null
+    property Item previousFocus: null
+    property bool closing: false
+    property var result: undefined
+    property real shown: 0
+    property real dragOffset: 0
+
+    signal closed(var result)
+
+    anchors.fill: parent
+    focus: true
+
+    function close(value) {
+        if (closing)
+            return
+        closing = true
+        result = value
+        if (AppTheme.reducedMotion) {
+            finish()
+            return
+        }
+        openAnimation.stop()
+        closeAnimation.start()
+    }
+
+    function finish() {
+        if (previousFocus)
+            previousFocus.forceActiveFocus()
+        frame.closed(frame.result)
+        frame.destroy()
+    }
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        if (AppTheme.reducedMotion)
+            shown = 1
+        else
+            openAnimation.start()
+    }
+
+    NumberAnimation {
+        id: openAnimation
+        target: frame
+        property: "shown"
+        from: 0
+        to: 1
+        duration: 250
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: QvMotion.enterCurve
+    }
+
+    NumberAnimation {
+        id: closeAnimation
+        target: frame
+        property: "shown"
+        to: 0
+        duration: 200
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: QvMotion.exitCurve
+        onFinished: frame.finish()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.barrierColor
+        opacity: frame.shown
+        Accessible.role: Accessible.Button
+        Accessible.name: "关闭弹窗"
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: frame.close(undefined)
+        }
+    }
+
+    Item {
+        id: panel
+        width: Math.min(540, frame.width)
+        height: Math.min(column.implicitHeight, frame.height - 40)
+        x: (frame.width - width) / 2
+        y: frame.height - height * frame.shown + frame.dragOffset
+
+        MouseArea {
+            anchors.fill: parent
+        }
+        QvShadow {
+            anchors.fill: parent
+            anchors.margins: -extent
+            radius: 28
+            topOnly: true
+            shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
+        }
+        QvSquircle {
+            anchors.fill: parent
+            radius: 28
+            topOnly: true
+            color: AppTheme.colors.surface
+        }
+        Column {
+            id: column
+            width: parent.width
+
+            Item {
+                width: parent.width
+                height: 20
+
+                Rectangle {
+                    y: 10
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 38
+                    height: 4
+                    radius: 2
+                    color: AppTheme.withAlpha(AppTheme.colors.textPrimary, 0.25)
+                }
+                DragHandler {
+                    target: null
+                    xAxis.enabled: false
+                    onTranslationChanged: frame.dragOffset = Math.max(0, translation.y)
+                    onActiveChanged: {
+                        if (active)
+                            return
+                        if (frame.dragOffset > panel.height / 3 || centroid.velocity.y > 700)
+                            frame.close(undefined)
+                        else
+                            frame.dragOffset = 0
+                    }
+                }
+            }
+            Loader {
+                id: body
+                width: parent.width
+                sourceComponent: frame.content
+                focus: true
+                onLoaded: if (item.hasOwnProperty("sheet")) item.sheet = frame
+            }
+        }
+        QvSquircle {
+            anchors.fill: parent
+            radius: 28
+            topOnly: true
+            edgeStyle: AppTheme.dark ? QvShape.DarkEdge : QvShape.LightEdge
+            edgeWidth: 0.8
+        }
+    }
+
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        frame.close(undefined)
+    }
+}
