@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sound_source.h"
@@ -68,12 +69,19 @@ inline double rms(const std::vector<int16_t>& samples) {
   return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-/// Upward zero crossings per second.
+/// From the typical time between upward zero crossings, so that a block lost on the way does not
+/// change it.
 inline double frequency(const std::vector<int16_t>& samples) {
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i)
-    if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
-  return crossings * static_cast<double>(kRate) / static_cast<double>(samples.size());
+  std::vector<size_t> periods;
+  size_t last = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] >= 0 || samples[i] < 0) continue;
+    if (last != 0) periods.push_back(i - last);
+    last = i;
+  }
+  if (periods.empty()) return 0;
+  std::ranges::nth_element(periods, periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2));
+  return static_cast<double>(kRate) / static_cast<double>(periods[periods.size() / 2]);
 }
 
 inline size_t audible(const std::vector<int16_t>& samples) {
