@@ -28,9 +28,13 @@ Connection::Connection(Setup setup, VideoDecoder& decoder, AudioPlayer& audio, E
       networkWatch_(events_.log),
       status_(setup_.status) {
   controls_.setForceRelay(setup_.forceRelay);
-  pathMonitor_.emplace([this](const platform::NetworkPath& path) {
-    if (networkWatch_.onPath(path)) controls_.noteNetworkChange(monotonicNow());
-  });
+  // Without a socket the attempt fails at once. A monitor made when descriptors run out could not be
+  // stopped, and closing would wait for it for ever.
+  if (socket_) {
+    pathMonitor_.emplace([this](const platform::NetworkPath& path) {
+      if (networkWatch_.onPath(path)) controls_.noteNetworkChange(monotonicNow());
+    });
+  }
   thread_ = std::thread([this] { run(); });
 }
 

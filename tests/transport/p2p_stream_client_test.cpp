@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "transport/descriptor_limit.h"
 #include "transport/scripted_host.h"
 #include "wire/video_records.h"
 
@@ -145,8 +146,9 @@ TEST_F(PairedSession, AbandonedAttemptsLeaveNoMarkOnTheNext) {
 
 struct Failure {
   const char* name;
-  std::optional<json> change;  ///< To the service's usual reply. Without one, the service is silent.
-  const char* statusText;
+  /// To the service's usual reply. Without one, the service is silent; with null, it hangs up.
+  std::optional<json> change;
+  const char* statusText;  ///< How the text starts: some end with the system's own words.
 };
 
 struct FailedAttempt : TestWithParam<Failure> {};
@@ -154,7 +156,7 @@ struct FailedAttempt : TestWithParam<Failure> {};
 TEST_P(FailedAttempt, EndsWithItsReasonInTheOnlyMapMarkedFailed) {
   ScriptedHost host;
   const ScriptedSignaling signaling([&](const json& request) -> std::optional<json> {
-    if (!GetParam().change) return std::nullopt;
+    if (!GetParam().change || GetParam().change->is_null()) return GetParam().change;
     json reply = host.pair(request);
     reply.update(*GetParam().change);
     return reply;
@@ -162,7 +164,7 @@ TEST_P(FailedAttempt, EndsWithItsReasonInTheOnlyMapMarkedFailed) {
   RunningClient viewer;
   viewer.connect(signaling.target());
   ASSERT_TRUE(viewer.reports("failed", true));
-  EXPECT_EQ(viewer.stats.all().back()["statusText"], GetParam().statusText);
+  EXPECT_THAT(viewer.stats.all().back()["statusText"].get<std::string>(), StartsWith(GetParam().statusText));
   EXPECT_THAT(host.received.all(), IsEmpty());
 
   viewer.onMain([](auto& client) { client.disconnect(); });
@@ -178,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
            Failure{"BadHostKey", json{{"pub_key", "AAAA"}}, "配对失败"},
            Failure{"NoToken", json{{"session_token", 0}}, "配对失败"},
            Failure{"NoReply", std::nullopt, "配对失败，请检查设备码或密码"},
+           Failure{"HungUp", json(nullptr), "等待配对超时: "},
            Failure{"NoPath", json{{"candidates", json::array()}}, "P2P 与中继连接超时，请检查网络"}),
     [](const auto& info) { return info.param.name; });
 
@@ -191,6 +194,17 @@ TEST(Client, SaysWhenAnAddressLeadsNowhere) {
   EXPECT_TRUE(viewer.stats.becomes(Contains(Truly([](const json& map) {
     return map.contains("failed") && map["statusText"].get<std::string>().starts_with("信令连接失败: ");
   }))));
+}
+
+TEST(Client, SaysWhenItCannotOpenASocket) {
+  RunningClient viewer;
+  {
+    const test::NoMoreDescriptors limit;
+    viewer.connect({.signalingUrl = "ws://127.0.0.1:1/ws"});
+    ASSERT_TRUE(viewer.reports("failed", true));
+  }
+  EXPECT_THAT(viewer.stats.all().back(),
+              AllOf(HasEntry("statusText", "UDP 套接字初始化失败"), HasEntry("failed", true)));
 }
 
 }  // namespace

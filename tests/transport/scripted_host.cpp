@@ -22,7 +22,12 @@ struct ScriptedSignaling::Server {
         peer.read(message);
         const json request = json::parse(boost::beast::buffers_to_string(message.data()));
         requests.add(request);
-        if (const auto reply = script(request)) peer.write(boost::asio::buffer(reply->dump()));
+        const auto reply = script(request);
+        if (reply && reply->is_null()) {
+          peer.close(boost::beast::websocket::close_code::normal);
+          continue;
+        }
+        if (reply) peer.write(boost::asio::buffer(reply->dump()));
         peer.read(message);
       } catch (const boost::system::system_error&) {
         // The caller hung up, which is how every exchange ends.

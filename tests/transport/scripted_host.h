@@ -8,7 +8,7 @@ namespace quorvane::transport {
 /// A WebSocket server on loopback that answers the first message of each connection.
 class ScriptedSignaling {
  public:
-  /// No answer leaves the caller waiting.
+  /// No answer leaves the caller waiting; a null one hangs up on it.
   using Script = std::function<std::optional<nlohmann::json>(const nlohmann::json& request)>;
 
   explicit ScriptedSignaling(Script script);

@@ -5,6 +5,7 @@
 #include "support/eventually.h"
 #include "support/link/recording_sender.h"
 #include "support/temp_folder.h"
+#include "transport/descriptor_limit.h"
 
 namespace quorvane::transport {
 namespace {
@@ -46,10 +47,37 @@ class Files : public testing::Test {
   const fs::path privateFolder = folder.path() / "private";
   uint32_t seq = 0;
   std::vector<Bytes> acks;
+  /// The log lines so far. Uploads log on threads of their own.
+  std::vector<std::string> logged() {
+    const std::scoped_lock lock(logMutex);
+    return log;
+  }
+
+  /// The file chunks of one transfer among those sent since the last call.
+  std::vector<wire::FileChunkData> takeChunks(uint32_t transferId) {
+    for (Bytes& payload : sender.take(PacketType::DataStream)) sent.push_back(std::move(payload));
+    std::vector<wire::FileChunkData> chunks;
+    for (const Bytes& payload : sent) {
+      auto chunk = wire::FileChunkData::parse(ByteView(payload).subspan(DataStreamHeader::kSize)).value();
+      if (chunk.transferId == transferId) chunks.push_back(chunk);
+    }
+    return chunks;
+  }
+
+  fs::path sourceOf(size_t size) {
+    const fs::path source = folder.path() / ("source" + std::to_string(size));
+    writeFile(source, std::string(size, 'q'));
+    return source;
+  }
+
+  std::mutex logMutex;
   std::vector<std::string> log;
+  std::vector<Bytes> sent;
   test::RecordingSender sender;
-  FileTransfers files{sender, privateFolder,
-                      [this](std::string_view, std::string_view line) { log.emplace_back(line); }};
+  FileTransfers files{sender, privateFolder, [this](std::string_view, std::string_view line) {
+                        const std::scoped_lock lock(logMutex);
+                        log.emplace_back(line);
+                      }};
 };
 
 TEST_F(Files, ADownloadReplacesItsDestinationOnlyWhenEveryByteIsThere) {
@@ -146,6 +174,35 @@ TEST_F(Files, AnUploadUsesMoreLanesWhileTheVideoIsPaused) {
     }
     EXPECT_EQ(sent, content);
   }
+}
+
+TEST_F(Files, ACancelledUploadSendsNoMore) {
+  const size_t chunks = 4000;  // Far more than can go out while the other upload runs.
+  ASSERT_TRUE(files.start({.transferId = 3, .op = "upload", .localPath = sourceOf(chunks * 1024)}));
+  ASSERT_TRUE(eventually([&] { return takeChunks(3).size() >= 3; }));
+  files.cancel(3);
+  const size_t sentWhenCancelled = takeChunks(3).size();
+
+  // Another upload at the same pace shows how many more the cancelled one would have sent meanwhile.
+  ASSERT_TRUE(files.start({.transferId = 4, .op = "upload", .localPath = sourceOf(40 * 1024)}));
+  ASSERT_TRUE(eventually([&] { return takeChunks(4).size() == 40; }));
+  const auto cancelled = takeChunks(3);
+  EXPECT_LE(cancelled.size(), sentWhenCancelled + 1);  // One may have been on its way.
+  EXPECT_LT(cancelled.size(), chunks);
+}
+
+TEST_F(Files, AnUploadThatCannotOpenItsFileSaysSoAndSendsNothing) {
+  const fs::path source = sourceOf(5000);
+  {
+    const test::NoMoreDescriptors limit;
+    ASSERT_TRUE(files.start({.transferId = 5, .op = "upload", .localPath = source}));
+    ASSERT_TRUE(eventually([&] { return !logged().empty(); }));
+  }
+  EXPECT_THAT(logged(), ElementsAre("Upload open failed transferId=5"));
+  EXPECT_THAT(takeChunks(5), testing::IsEmpty());
+
+  ASSERT_TRUE(files.start({.transferId = 5, .op = "upload", .localPath = source}));
+  EXPECT_TRUE(eventually([&] { return takeChunks(5).size() == 5; }));
 }
 
 TEST_F(Files, RefusesWhatItCannotDo) {
