@@ -1,0 +1,69 @@
+#include "app/services/json_values.h"
+
+#include <QStringDecoder>
+
+namespace quorvane::app {
+
+const Json* jsonField(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+QString jsonValueText(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
+  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString jsonText(const Json& object, const char* key, const QString& fallback) {
+  const Json* value = jsonField(object, key);
+  return value == nullptr ? fallback : jsonValueText(*value);
+}
+
+QString jsonTrimmed(const Json& object, const char* key, const QString& fallback) {
+  const Json* value = jsonField(object, key);
+  return value == nullptr ? fallback : jsonValueText(*value).trimmed();
+}
+
+QString jsonLower(const Json& object, const char* key, const QString& fallback) {
+  return jsonTrimmed(object, key, fallback).toLower();
+}
+
+QString jsonChoice(const Json& object, const char* key, std::initializer_list<const char*> allowed) {
+  const QString chosen = jsonLower(object, key, {});
+  for (const char* option : allowed) {
+    if (chosen == QLatin1String(option)) return chosen;
+  }
+  return QLatin1String(*allowed.begin());
+}
+
+bool isJsonTrue(const Json& object, const char* key) {
+  const Json* value = jsonField(object, key);
+  return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+bool isJsonFalse(const Json& object, const char* key) {
+  const Json* value = jsonField(object, key);
+  return value != nullptr && value->is_boolean() && !value->get<bool>();
+}
+
+std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fallback) {
+  const Json* value = jsonField(object, key);
+  if (value == nullptr) return fallback;
+  if (value->is_number_integer()) return value->get<qint64>();
+  if (value->is_number_float()) return static_cast<qint64>(value->get<double>());
+  return std::nullopt;
+}
+
+std::optional<Json> parseReplyObject(const QByteArray& body) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(body);
+  if (utf8.hasError()) return std::nullopt;
+  if (text.trimmed().isEmpty()) return Json::object();
+  Json document = Json::parse(body.begin(), body.end(), nullptr, false);
+  if (!document.is_object()) return std::nullopt;
+  return document;
+}
+
+}  // namespace quorvane::app
