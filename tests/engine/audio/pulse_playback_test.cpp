@@ -75,10 +75,31 @@ TEST_F(PulsePlayback, MuteSilencesWhatIsAlreadyQueued) {
   const size_t mutedAt = recorder_->frames();
   player_.setMuted(true);
   (void)recorder_->next(kRate / 2);
-  // What the player and the server held when the mute came is dropped, not played out.
-  EXPECT_LT(audible(recorder_->since(mutedAt)), static_cast<size_t>(kRate) * 60 / 1000);
+  // What the player and the server held when the mute came, up to 80 ms, is dropped, not played out.
+  EXPECT_LT(audible(recorder_->since(mutedAt)), static_cast<size_t>(kRate) * 25 / 1000);
   player_.setMuted(false);
   EXPECT_TRUE(recorder_->hearsTone());
+}
+
+TEST(SoundServerMissing, ThePlayerLogsAndStaysSilent) {
+  setenv("PULSE_SERVER", "unix:/nonexistent/socket", 1);
+  std::vector<std::string> lines;
+  {
+    AppleAudioPlayer player;
+    player.onLog = [&](std::string_view tag, std::string_view line) {
+      lines.push_back(std::string(tag) + " " + std::string(line));
+    };
+    player.start();
+    player.enqueueAudioPacket(joined(
+        wire::AudioFrameHeaderData{.codec = wire::AudioCodec::Pcm16, .channels = 2, .sampleRateDiv100 = 480}
+            .serialize(),
+        Bytes(1920, 0x10)));
+    player.drain();
+    EXPECT_EQ(player.inFlightBuffers(), 0);
+  }
+  unsetenv("PULSE_SERVER");
+  ASSERT_THAT(lines, testing::SizeIs(1));
+  EXPECT_THAT(lines[0], testing::StartsWith("Audio AVAudioEngine start failed: "));
 }
 
 TEST_F(PulsePlayback, PlaysAgainAfterTheSoundServerRestarts) {

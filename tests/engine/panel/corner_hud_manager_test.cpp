@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickItem>
+#include <QTest>
 #include <thread>
 
 #include "engine/panel/hud_layout.h"
@@ -217,6 +218,28 @@ TEST_F(CornerPanel, DrawsEachCardWhereTheLayoutPutsIt) {
       image.save(QDir(folder).filePath(dark ? "corner_panel_dark.png" : "corner_panel_light.png"));
     for (const char* id : {"a", "b", "c"}) manager_.dismissOnMain(id);
   }
+}
+
+TEST_F(CornerPanel, TheWindowPassesClicksAndThePointerOnAndNeverTakesTheFocus) {
+  show({{"id", "a"},
+        {"title", "新的设备请求"},
+        {"actions", QVariantList{QVariantMap{{"id", "allow"}, {"label", "允许"}}}}});
+  QQuickView& window = *manager_.panel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(window.flags().testFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus));
+  const QPoint button(16 + 27, 90 - 32 + 11);  // The middle of the one 54-point button.
+  const QPoint close(310 + 10, 8 + 10);
+  QTest::mouseMove(&window, button);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, button);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, close);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 2; }));
+  EXPECT_THAT(events_, ElementsAre(event("hud_action", "a", "allow"), event("hud_dismissed", "a")));
+
+  show({{"id", "b"}, {"autoDismissMs", 1000}});
+  QTest::mouseMove(manager_.panel(), QPoint(100, 20));
+  QCoreApplication::processEvents();
+  tickUntil(20);
+  EXPECT_THAT(ids(), ElementsAre("b")) << "held while the pointer is over it";
 }
 
 }  // namespace
