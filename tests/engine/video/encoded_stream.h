@@ -18,7 +18,8 @@ inline Ycc toBt709(uint32_t colour) {
   const double g = (colour >> 8 & 0xFF) / 255.0;
   const double b = (colour & 0xFF) / 255.0;
   const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  return {static_cast<int>(std::lround(16 + 219 * luma)), static_cast<int>(std::lround(128 + 224 * (b - luma) / 1.8556)),
+  return {static_cast<int>(std::lround(16 + 219 * luma)),
+          static_cast<int>(std::lround(128 + 224 * (b - luma) / 1.8556)),
           static_cast<int>(std::lround(128 + 224 * (r - luma) / 1.5748))};
 }
 
@@ -47,7 +48,8 @@ class EncodedStream {
   EncodedStream(platform::VideoFormat format, platform::Size size)
       : size_(size),
         hdr10_(format == platform::VideoFormat::HevcHdr10),
-        session_(platform::openCompressionSession({.format = format, .size = size, .fps = 30, .bitrate = 8000_kbps})) {
+        session_(platform::openCompressionSession(
+            {.format = format, .size = size, .fps = 30, .bitrate = 8000_kbps})) {
     if (!session_) throw std::runtime_error("no encoder for this format");
   }
 
@@ -67,7 +69,9 @@ class EncodedStream {
   Bytes encodeColour(uint32_t colour, bool keyframe = false) {
     platform::Picture picture = this->picture();
     const Ycc ycc = toBt709(colour);
-    fillPicture(picture, [&](int plane, int, int) { return plane == 0 ? ycc.y : plane == 1 ? ycc.cb : ycc.cr; });
+    fillPicture(picture, [&](int plane, int, int) {
+      return plane == 0 ? ycc.y : plane == 1 ? ycc.cb : ycc.cr;
+    });
     return encode(picture, keyframe);
   }
 

@@ -93,7 +93,8 @@ TEST(VideoToolboxDecoder, EveryAcceptedFrameCompletesOnceAcrossConcurrentResets)
   WatchedDecoder watched;
   EncodedStream stream(VideoFormat::H264, kSmall);
   std::vector<Bytes> keyframes;
-  for (int i = 0; i < 40; ++i) keyframes.push_back(stream.encodeColour(0x102030 * (i % 7 + 1), /*keyframe=*/true));
+  for (int i = 0; i < 40; ++i)
+    keyframes.push_back(stream.encodeColour(0x102030 * (i % 7 + 1), /*keyframe=*/true));
 
   std::atomic<bool> decoding = true;
   std::jthread resetter([&] {
@@ -125,8 +126,8 @@ TEST(VideoToolboxDecoder, ADamagedSliceAsksForAKeyframeAndTheNextOneRecovers) {
   fillPicture(moving, [](int plane, int x, int y) { return plane == 0 ? (x * 7 + y * 3) % 200 + 16 : 128; });
   Bytes damaged = stream.encode(moving);
   ASSERT_GT(damaged.size(), 200u);
-  // Past the slice header, the coded picture becomes noise.
-  for (size_t i = damaged.size() / 3; i < damaged.size(); i += 3) damaged[i] ^= 0x5A;
+  // The slices lose their second half, as when a fragment is lost and patched with zeros.
+  std::fill(damaged.begin() + static_cast<ptrdiff_t>(damaged.size() / 2), damaged.end(), 0);
   watched.decode(1, damaged);
   ASSERT_TRUE(test::eventually([&] { return !watched.notices().empty(); }));
   EXPECT_THAT(watched.notices(), ElementsAre(AnyOf(HasSubstr("err=-12909"), HasSubstr("err=-17694"))));
@@ -149,9 +150,10 @@ TEST(VideoToolboxDecoder, RebuildsAnH264StreamMarkedHdr10AsAn8BitSession) {
   EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, true), true));
   ASSERT_TRUE(watched.settled());
   EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 100, 100, 0x2060D0));
-  EXPECT_THAT(watched.log(), ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)",
-                                         "VideoToolbox H.264 ready (320x180, 32BGRA)",
-                                         "Lifecycle VT reset (macOS didWake, rebuilt=true) -> requesting IDR"));
+  EXPECT_THAT(
+      watched.log(),
+      ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)", "VideoToolbox H.264 ready (320x180, 32BGRA)",
+                  "Lifecycle VT reset (macOS didWake, rebuilt=true) -> requesting IDR"));
   EXPECT_THAT(watched.notices(), ElementsAre("macOS didWake"));
 }
 

@@ -22,11 +22,11 @@ class WatchedDecoder {
   }
 
   bool decode(uint8_t codec, const Bytes& annexB, bool hdr10 = false) {
-    const bool accepted =
-        decoder.decode(codec, annexB, ++timestamp_, hdr10, {}, [this](const transport::DecodeFrameResult& result) {
-          const std::lock_guard lock(mutex_);
-          results_.push_back(result);
-        });
+    const bool accepted = decoder.decode(codec, annexB, ++timestamp_, hdr10, {},
+                                         [this](const transport::DecodeFrameResult& result) {
+                                           const std::lock_guard lock(mutex_);
+                                           results_.push_back(result);
+                                         });
     accepted_ += accepted ? 1 : 0;
     return accepted;
   }

@@ -1,10 +1,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdarg>
 #include <deque>
+#include <map>
 #include <thread>
 
 #include "base/handle.h"
@@ -26,6 +30,43 @@ constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 /// Slice threads share one picture; frame threads would each hold one back.
 constexpr int kMostSliceThreads = 4;
 constexpr int kPooledPictures = 4;
+
+/// Slice threads drop a slice's error on the floor, and the frame comes out looking whole; the
+/// decoder's error message is the one sure sign. Messages of the sessions' own decoders mark their
+/// frame as damaged instead of being printed.
+class DamageWatch {
+ public:
+  static DamageWatch& instance() {
+    static DamageWatch watch;
+    return watch;
+  }
+  void add(const void* context, std::atomic<bool>* damaged) {
+    const std::lock_guard lock(mutex_);
+    contexts_[context] = damaged;
+  }
+  void remove(const void* context) {
+    const std::lock_guard lock(mutex_);
+    contexts_.erase(context);
+  }
+
+ private:
+  DamageWatch() { av_log_set_callback(&DamageWatch::onMessage); }
+
+  static void onMessage(void* source, int level, const char* format, va_list arguments) {
+    DamageWatch& watch = instance();
+    {
+      const std::lock_guard lock(watch.mutex_);
+      if (const auto found = watch.contexts_.find(source); found != watch.contexts_.end()) {
+        if (level <= AV_LOG_ERROR) found->second->store(true);
+        return;
+      }
+    }
+    av_log_default_callback(source, level, format, arguments);
+  }
+
+  std::mutex mutex_;
+  std::map<const void*, std::atomic<bool>*> contexts_;
+};
 
 AVCodecID codecId(StreamCodec codec) {
   return codec == StreamCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
@@ -64,7 +105,7 @@ Context openContext(const VideoDescription& description) {
   context->thread_type = FF_THREAD_SLICE;
   context->thread_count =
       std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostSliceThreads);
-  // A damaged frame is reported so that the viewer asks for a keyframe; a concealed one would be shown.
+  // A damaged frame is reported, so that the viewer asks for a keyframe, and never shown.
   context->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER;
   context->error_concealment = 0;
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
@@ -74,11 +115,14 @@ Context openContext(const VideoDescription& description) {
 class AvcodecDecompressionSession final : public DecompressionSession {
  public:
   AvcodecDecompressionSession(Context context, OutputFormat output)
-      : context_(std::move(context)), output_(output), worker_([this] { run(); }) {}
+      : context_(std::move(context)), output_(output), worker_([this] { run(); }) {
+    DamageWatch::instance().add(context_.get(), &damaged_);
+  }
 
   ~AvcodecDecompressionSession() override {
     invalidate();
     worker_.join();
+    DamageWatch::instance().remove(context_.get());
   }
 
   DecodeStatus decodeFrame(ByteView sample, int64_t presentationUs, OutputHandler handler) override {
@@ -135,6 +179,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       return {DecodeStatus::Malfunction, {}};
     std::ranges::copy(job.annexB, packet_->data);
     packet_->pts = job.presentationUs;
+    damaged_ = false;
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     if (sent == AVERROR_INVALIDDATA) return {DecodeStatus::BadData, {}};
     if (sent < 0) return {DecodeStatus::Malfunction, {}};
@@ -148,6 +193,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       if (received < 0) return {DecodeStatus::Malfunction, {}};
       newest = std::move(frame);
     }
+    if (damaged_) return {DecodeStatus::BadData, {}};
     if (!newest) return {DecodeStatus::Ok, {}};
     if (newest->decode_error_flags & FF_DECODE_ERROR_MISSING_REFERENCE)
       return {DecodeStatus::ReferenceMissing, {}};
@@ -192,6 +238,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
   OutputFormat output_;
   Packet packet_{av_packet_alloc()};
   std::unique_ptr<BgraPool> pool_;
+  std::atomic<bool> damaged_ = false;  ///< The decoder has complained since the packet was sent.
 
   std::mutex mutex_;
   std::condition_variable changed_;
