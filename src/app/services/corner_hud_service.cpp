@@ -25,6 +25,7 @@ QString transferCardId(const QString& transferId) {
 }  // namespace
 
 CornerHudService& CornerHudService::instance() {
+  // Lives until the process ends, past the event loop and every screen that may still call it.
   static auto* service = new CornerHudService(RemoteEngine());
   return *service;
 }

@@ -16,6 +16,7 @@ namespace quorvane::app {
 /// What every `RemoteEngine` of the process shares.
 struct EngineLink {
   MethodChannel* methods = nullptr;
+  EventChannel* eventChannel = nullptr;
   std::shared_ptr<EventHub> events;
   std::optional<bool> chroma444Supported;
   QString signalingUrl;
@@ -230,10 +231,16 @@ void pressHoldRelease(const std::shared_ptr<EngineLink>& link, const QList<int>&
 
 RemoteEngine::RemoteEngine() = default;
 
+RemoteEngine::RemoteEngine(MethodChannel& methods, EventChannel& events) {
+  const auto current = link();
+  if (!current || current->methods != &methods || current->eventChannel != &events) install(methods, events);
+}
+
 void RemoteEngine::install(MethodChannel& methods, EventChannel& events) {
   const Settings settings = Settings::fromEnvironment();
   auto link = std::make_shared<EngineLink>();
   link->methods = &methods;
+  link->eventChannel = &events;
   link->events = std::make_shared<EventHub>(events);
   link->signalingUrl = QString::fromStdString(settings.signalingUrl());
   link->stunHost = QString::fromStdString(settings.serviceHost());

@@ -39,6 +39,9 @@ class RemoteEngine {
   /// Uses the channels installed for the process; before `install`, every call answers as a
   /// method that the native side does not know.
   RemoteEngine();
+  /// Installs these channels for the process unless they are the installed ones already, then acts
+  /// as `RemoteEngine()`. For the start-up code, which holds the executable's channels.
+  RemoteEngine(MethodChannel& methods, EventChannel& events);
 
   /// Connects every `RemoteEngine` of the process to the executable's channels, which outlive it.
   /// The start-up code calls it once; each call starts afresh (chroma cache and event hub included).
