@@ -133,6 +133,6 @@ Item {
     function endFlights() {
         for (const flight of flightList)
             flight.destroy()
-        endFlights()
+        flightList = []
     }
 }

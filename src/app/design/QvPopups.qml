@@ -6,9 +6,9 @@ import QtQuick
 QtObject {
     id: popups
 
-    property QvOverlayHost host: null
+    property var host: null
     // The one toast on screen, or null.
-    property QvTopToastBanner currentToast: null
+    property var currentToast: null
 
     // Opens `component` in a dialog; the returned dialog's `closed(result)` tells how it ended
     // (undefined when the barrier or Escape closed it). Options: barrierDismissible, maxWidth.

@@ -6,7 +6,7 @@ MouseArea {
     id: segment
 
     property int index: 0
-    property SlidingSegmentedControl control: null
+    property var control: null
 
     readonly property bool isSelected: control !== null && index === control.selected
     readonly property string label: control !== null && index < control.labels.length ? control.labels[index] : ""

@@ -91,8 +91,10 @@ Item {
         }
         onPositionChanged: mouse => {
             if (!root.dragging && Math.abs(mouse.x - pressX) >= Qt.styleHints.startDragDistance) {
+                // The drag begins where it was recognised; the way there does not move the thumb.
                 root.dragging = true
-                lastX = pressX
+                lastX = mouse.x
+                return
             }
             if (!root.dragging)
                 return

@@ -86,13 +86,19 @@ Item {
         QvSegment {}
     }
 
+    property bool built: false
+
     function buildSegments() {
-        for (let i = row.children.length - 1; i >= 0; --i)
-            row.children[i].destroy()
+        for (let i = row.children.length - 1; i >= 0; --i) {
+            const old = row.children[i]
+            old.parent = null
+            old.destroy()
+        }
         for (let i = 0; i < count; ++i)
             segmentType.createObject(row, { index: i, control: root })
+        built = true
     }
 
     Component.onCompleted: buildSegments()
-    onCountChanged: buildSegments()
+    onCountChanged: if (built) buildSegments()
 }
