@@ -64,11 +64,15 @@ void pickFiles(QQmlEngine& qml, QWindow* parent, bool several, std::function<voi
   auto* outcome = new PickerOutcome(several, std::move(answer));
   QQmlComponent component(&qml);
   component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/quorvane/FilePicker.qml")));
-  QObject* dialog = component.createWithInitialProperties(
-      {{QStringLiteral("several"), several},
-       {QStringLiteral("outcome"), QVariant::fromValue<QObject*>(outcome)},
-       {QStringLiteral("parentWindow"), QVariant::fromValue(parent)}});
+  // Qt 6.4 crashes when a component that is not ready is made with initial properties.
+  QObject* dialog = !component.isReady()
+                        ? nullptr
+                        : component.createWithInitialProperties(
+                              {{QStringLiteral("several"), several},
+                               {QStringLiteral("outcome"), QVariant::fromValue<QObject*>(outcome)},
+                               {QStringLiteral("parentWindow"), QVariant::fromValue(parent)}});
   if (dialog == nullptr) {
+    qWarning("The file picker cannot be shown: %s", qPrintable(component.errorString()));
     delete outcome;
     return;
   }

@@ -36,16 +36,20 @@ Window {
     WebChannel { id: channel }
 
     WebEngineView {
+        id: view
         anchors.fill: parent
         webChannel: channel
-        userScripts.collection: [{
-            name: "turnstile-bridge",
-            sourceCode: root.bridgeScript,
-            injectionPoint: WebEngineScript.DocumentCreation,
-            worldId: WebEngineScript.MainWorld,
-            runsOnSubFrames: false
-        }]
-        url: root.pageUrl
+        // The handler goes in before the page loads, so that it is there for the page's first script.
+        Component.onCompleted: {
+            view.userScripts.collection = [{
+                name: "turnstile-bridge",
+                sourceCode: root.bridgeScript,
+                injectionPoint: WebEngineScript.DocumentCreation,
+                worldId: WebEngineScript.MainWorld,
+                runsOnSubFrames: false
+            }]
+            view.url = root.pageUrl
+        }
     }
 }
 )";
@@ -84,12 +88,17 @@ VerificationWindow::~VerificationWindow() {
 bool VerificationWindow::present() {
   QQmlComponent component(&qml_);
   component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/quorvane/VerificationWindow.qml")));
-  QObject* made = component.createWithInitialProperties(
-      {{QStringLiteral("pageUrl"), url_}, {QStringLiteral("bridgeScript"), bridgeScript()}});
+  // Qt 6.4 crashes when a component that is not ready is made with initial properties.
+  QObject* made =
+      !component.isReady()
+          ? nullptr
+          : component.createWithInitialProperties(
+                {{QStringLiteral("pageUrl"), url_}, {QStringLiteral("bridgeScript"), bridgeScript()}});
   auto* window = qobject_cast<QWindow*>(made);
   auto* channel =
       made == nullptr ? nullptr : qobject_cast<QWebChannel*>(made->property("channel").value<QObject*>());
   if (window == nullptr || channel == nullptr) {
+    qWarning("The verification window cannot be shown: %s", qPrintable(component.errorString()));
     delete made;
     finish(std::nullopt);
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -75,16 +76,17 @@ TEST(FileDrop, StopsAtFiveHundredFilesAndEightLevels) {
   EXPECT_EQ(fromB, 200);
   EXPECT_EQ(fromC, 0);
 
-  // Level n below the dropped folder "d" holds the file "at<n>".
+  // The file "at<n>" lies n levels below the dropped folder "d": in it for n = 1.
   fs::path level = root.path() / "d";
   for (int depth = 1; depth <= 9; ++depth) {
-    level /= "l";
     fs::create_directories(level);
     test::writeFile(level / ("at" + std::to_string(depth)), "x");
+    level /= "l";
   }
   const QStringList deep = relPaths(expandDrop({urlOf(root.path() / "d")}));
   ASSERT_EQ(deep.size(), 8);
-  EXPECT_TRUE(deep.contains("d/l/l/l/l/l/l/l/l/at8"));
+  EXPECT_TRUE(deep.contains("d/l/l/l/l/l/l/l/at8"));
+  EXPECT_FALSE(deep.contains("d/l/l/l/l/l/l/l/l/at9"));
 }
 
 struct Watched {

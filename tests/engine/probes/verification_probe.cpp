@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication application(argc, argv);
   if (argc < 2) return 2;
+  // Without its window the probe must stay, to show that no second answer follows.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setQuitLockEnabled(false);
   QQmlEngine qml;
   int answers = 0;
   auto* window = new quorvane::engine::desktop::VerificationWindow(
