@@ -7,6 +7,7 @@
 
 #include "base/handle.h"
 #include "base/time.h"
+#include "platform/linux/sound/pulse_handles.h"
 #include "platform/sound_output.h"
 
 namespace quorvane::platform {
@@ -19,27 +20,6 @@ constexpr Micros kServerAhead = 40ms;
 constexpr Micros kStartAfter = 10ms;
 constexpr Micros kRequestSize = 10ms;
 constexpr Micros kStartLimit = 3s;
-
-uint32_t bytesFor(Micros duration) {
-  return static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(duration.count()), &kFormat));
-}
-
-void closeContext(pa_context* context) {
-  pa_context_set_state_callback(context, nullptr, nullptr);
-  pa_context_disconnect(context);
-  pa_context_unref(context);
-}
-
-void closeStream(pa_stream* stream) {
-  pa_stream_set_state_callback(stream, nullptr, nullptr);
-  pa_stream_set_write_callback(stream, nullptr, nullptr);
-  pa_stream_disconnect(stream);
-  pa_stream_unref(stream);
-}
-
-void detach(pa_operation* operation) {
-  if (operation != nullptr) pa_operation_unref(operation);
-}
 
 /// Holds the loop's lock on a thread other than the loop's own.
 class LoopLock {
@@ -159,9 +139,9 @@ class PulseSoundOutput final : public SoundOutput {
     pa_stream_set_write_callback(
         stream_.get(), [](pa_stream*, size_t, void* self) { from(self).fill(); }, this);
     const pa_buffer_attr buffering{.maxlength = static_cast<uint32_t>(-1),
-                                   .tlength = bytesFor(kServerAhead),
-                                   .prebuf = bytesFor(kStartAfter),
-                                   .minreq = bytesFor(kRequestSize),
+                                   .tlength = bytesFor(kServerAhead, kFormat),
+                                   .prebuf = bytesFor(kStartAfter, kFormat),
+                                   .minreq = bytesFor(kRequestSize, kFormat),
                                    .fragsize = static_cast<uint32_t>(-1)};
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_.get(), nullptr, &buffering, flags, nullptr, nullptr) < 0)

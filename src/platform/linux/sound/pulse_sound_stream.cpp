@@ -5,6 +5,7 @@
 
 #include "base/handle.h"
 #include "base/time.h"
+#include "platform/linux/sound/pulse_handles.h"
 #include "platform/sound_source.h"
 
 namespace quorvane::platform {
@@ -15,27 +16,6 @@ constexpr pa_sample_spec kFormat{.format = PA_SAMPLE_S16NE, .rate = 48000, .chan
 constexpr Micros kBlock = 10ms;
 constexpr Micros kLongestBacklog = 200ms;
 constexpr Micros kStartLimit = 3s;
-
-uint32_t bytesFor(Micros duration) {
-  return static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(duration.count()), &kFormat));
-}
-
-void closeContext(pa_context* context) {
-  pa_context_set_state_callback(context, nullptr, nullptr);
-  pa_context_disconnect(context);
-  pa_context_unref(context);
-}
-
-void closeStream(pa_stream* stream) {
-  pa_stream_set_state_callback(stream, nullptr, nullptr);
-  pa_stream_set_read_callback(stream, nullptr, nullptr);
-  pa_stream_disconnect(stream);
-  pa_stream_unref(stream);
-}
-
-void detach(pa_operation* operation) {
-  if (operation != nullptr) pa_operation_unref(operation);
-}
 
 /// Records the monitor of the default sink, and follows when another sink becomes the default. Once
 /// started, everything happens on the loop's thread.
@@ -100,7 +80,8 @@ class PulseSoundStream final : public SoundStream {
         stream_.get(), [](pa_stream*, void* self) { from(self).onStreamState(); }, this);
     pa_stream_set_read_callback(
         stream_.get(), [](pa_stream*, size_t, void* self) { from(self).deliver(); }, this);
-    const pa_buffer_attr buffering{.maxlength = bytesFor(kLongestBacklog), .fragsize = bytesFor(kBlock)};
+    const pa_buffer_attr buffering{.maxlength = bytesFor(kLongestBacklog, kFormat),
+                                   .fragsize = bytesFor(kBlock, kFormat)};
     // Were the stream movable, the server would hand it to a microphone when its sink is unplugged.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_.get(), monitor, &buffering, flags) < 0) failStart(lastError());
