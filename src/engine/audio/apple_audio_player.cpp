@@ -111,6 +111,12 @@ void AppleAudioPlayer::enqueueAudioPacket(ByteView payload) {
   if (inFlight >= kMaxInFlightBuffers) return;
   auto samples = decode(*header, payload.subspan(wire::AudioFrameHeaderData::kSize));
   if (!samples || samples->size() < 2) return;
+  {
+    // While the queue waits for a sound server that does not answer, packets must not pile up.
+    const std::scoped_lock lock(stateMutex_);
+    if (inFlightBuffers_ + queuedPackets_ >= kMaxInFlightBuffers) return;
+    ++queuedPackets_;
+  }
   audioQueue_.post(
       [this, samples = std::move(*samples)]() mutable { schedulePcmOnQueue(std::move(samples)); });
 }
@@ -118,6 +124,7 @@ void AppleAudioPlayer::enqueueAudioPacket(ByteView payload) {
 void AppleAudioPlayer::schedulePcmOnQueue(std::vector<int16_t> samples) {
   {
     const std::scoped_lock lock(stateMutex_);
+    --queuedPackets_;
     if (!active_ || muted_ || inFlightBuffers_ >= kMaxInFlightBuffers) return;
   }
   ensureEngineRunningOnQueue();

@@ -56,6 +56,7 @@ class AppleAudioPlayer final : public transport::AudioPlayer {
   bool active_ = false;
   bool muted_ = false;
   int inFlightBuffers_ = 0;
+  int queuedPackets_ = 0;  ///< Decoded, waiting for the queue.
 
   // On the queue only.
   std::unique_ptr<platform::SoundOutput> output_;

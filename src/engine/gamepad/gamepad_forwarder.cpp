@@ -99,10 +99,11 @@ GamepadForwarder::GamepadForwarder(GamepadSession session, LogSink log, Environm
 }
 
 GamepadForwarder::~GamepadForwarder() {
+  // First the controllers, whose thread reports to the rest; rumble runs on the haptics queue, so
+  // they go there.
+  hapticsQueue_.run([this] { controllers_.reset(); });
   alive_.reset();
   timerQueue_.reset();
-  // Rumble runs on the haptics queue, so the controllers go there too.
-  hapticsQueue_.run([this] { controllers_.reset(); });
 }
 
 void GamepadForwarder::setupGameControllerObservers() {

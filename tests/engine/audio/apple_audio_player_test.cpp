@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+
 #include "engine/audio/pcm_decoding.h"
 #include "wire/adpcm.h"
 #include "wire/audio_header.h"
@@ -77,10 +79,12 @@ class RecordingOutput final : public platform::SoundOutput {
     std::vector<std::vector<float>> scheduled;
     std::vector<OnConsumed> waiting;
     int opened = 0;
+    int attempts = 0;
     int stops = 0;
     float volume = 1;
     bool playing = false;
     bool failOpen = false;
+    std::shared_future<void> openAnswers;  ///< Until then a new output does not open.
     std::function<void()> loseCurrent;
   };
 
@@ -154,7 +158,14 @@ class AudioPlayer : public testing::Test {
   RecordingOutput::Log log_;
   std::vector<std::string> lines_;
   AppleAudioPlayer player_{[this](std::function<void()> onLost) -> std::unique_ptr<platform::SoundOutput> {
+    std::shared_future<void> answers;
+    {
+      const std::scoped_lock lock(log_.mutex);
+      answers = log_.openAnswers;
+    }
+    if (answers.valid()) answers.wait();
     const std::scoped_lock lock(log_.mutex);
+    ++log_.attempts;
     if (log_.failOpen) throw platform::SoundError("Connection refused");
     ++log_.opened;
     log_.loseCurrent = std::move(onLost);
@@ -193,6 +204,23 @@ TEST_F(AudioPlayer, KeepsAtMostSixBuffersInFlight) {
   EXPECT_EQ(player_.inFlightBuffers(), 5);
   EXPECT_EQ(framesOf(stereoPcm(480)), 480U);
   EXPECT_THAT(scheduled(), SizeIs(7));
+}
+
+TEST_F(AudioPlayer, QueuesNoMoreWhileTheSoundServerIsSlowToAnswer) {
+  std::promise<void> answer;
+  {
+    const std::scoped_lock lock(log_.mutex);
+    log_.openAnswers = answer.get_future().share();
+    log_.failOpen = true;
+  }
+  player_.start();
+  for (int i = 0; i < 50; ++i) player_.enqueueAudioPacket(stereoPcm(480));
+  answer.set_value();
+  player_.drain();
+  // Each packet that waited would try the server again, and a server that does not answer makes
+  // each try wait.
+  const std::scoped_lock lock(log_.mutex);
+  EXPECT_LE(log_.attempts, 1 + AppleAudioPlayer::kMaxInFlightBuffers);
 }
 
 TEST_F(AudioPlayer, MuteSilencesAtOnceAndUnmuteResumesWithTheNextPacket) {
