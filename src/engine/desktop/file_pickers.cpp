@@ -60,7 +60,7 @@ void PickerOutcome::give(QVariant answer) {
   if (parent() != nullptr) parent()->deleteLater();
 }
 
-void pickFiles(QQmlEngine& qml, QWindow* parent, bool several, std::function<void(QVariant)> answer) {
+QObject* pickFiles(QQmlEngine& qml, QWindow* parent, bool several, std::function<void(QVariant)> answer) {
   auto* outcome = new PickerOutcome(several, std::move(answer));
   QQmlComponent component(&qml);
   component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/quorvane/FilePicker.qml")));
@@ -74,10 +74,11 @@ void pickFiles(QQmlEngine& qml, QWindow* parent, bool several, std::function<voi
   if (dialog == nullptr) {
     qWarning("The file picker cannot be shown: %s", qPrintable(component.errorString()));
     delete outcome;
-    return;
+    return nullptr;
   }
   outcome->setParent(dialog);
   QMetaObject::invokeMethod(dialog, "open");
+  return dialog;
 }
 
 }  // namespace quorvane::engine::desktop

@@ -17,8 +17,10 @@ namespace quorvane::engine::desktop {
 
 /// Lets the user choose files to send, in the desktop's open dialog. The answer is given once, from
 /// the event loop: for one file its map or null, for several a list of maps, empty when the user
-/// cancels. Main thread.
-void pickFiles(QQmlEngine& qml, QWindow* parent, bool several, std::function<void(QVariant answer)> answer);
+/// cancels. Main thread. Answers the dialog, which deletes itself once it has answered; null when
+/// none could be made, and the cancel answer has been given.
+QObject* pickFiles(QQmlEngine& qml, QWindow* parent, bool several,
+                   std::function<void(QVariant answer)> answer);
 
 /// Where the dialog reports its outcome. It ends with the dialog.
 class PickerOutcome final : public QObject {

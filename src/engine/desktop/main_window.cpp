@@ -25,7 +25,8 @@ void setUpMainWindow(QQuickWindow& window) {
   window.setMinimumSize(kMinimumSize);
   if (const QScreen* screen = window.screen()) {
     const QRect area = screen->availableGeometry();
-    window.setPosition(area.center() - QPoint(kContentSize.width() / 2, kContentSize.height() / 2));
+    window.setPosition(area.x() + (area.width() - kContentSize.width()) / 2,
+                       area.y() + (area.height() - kContentSize.height()) / 2);
   }
   QGuiApplication::setQuitOnLastWindowClosed(true);
 }
