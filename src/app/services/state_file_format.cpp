@@ -161,17 +161,6 @@ bool readDevices(const Json& object, ReadState& read) {
 
 }  // namespace
 
-QString SecretSlot::storedFormFor(const QString& current, const std::optional<QString>& sealed) {
-  if (current.isEmpty()) return unopened ? stored : QString();
-  if (sealed && !sealed->isEmpty()) {
-    *this = {current, QLatin1StringView(kSealedPrefix) + *sealed, false};
-    return stored;
-  }
-  // Sealing failed: what the file held for this secret, or a value it could not open, stays.
-  if ((plain == current || unopened) && !stored.isEmpty()) return stored;
-  return {};
-}
-
 ReadState readStateObject(const Json& object) {
   ReadState read;
   read.complete = readUpToTerms(object, read) && readPreferences(object, read) && readHost(object, read) &&

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 #include "app/models/saved_device.h"
