@@ -81,6 +81,16 @@ TEST_F(PulsePlayback, MuteSilencesWhatIsAlreadyQueued) {
   EXPECT_TRUE(recorder_->hearsTone());
 }
 
+TEST_F(PulsePlayback, FollowsTheDefaultOutputWhenItChanges) {
+  player_.start();
+  const ToneSender sender(player_);
+  ASSERT_TRUE(recorder_->hearsTone());
+  server_->setDefaultOutput("headphones");
+  recorder_.reset();  // Hears the new default from its start.
+  recorder_.emplace();
+  EXPECT_TRUE(recorder_->hearsTone());
+}
+
 TEST(SoundServerMissing, ThePlayerLogsAndStaysSilent) {
   setenv("PULSE_SERVER", "unix:/nonexistent/socket", 1);
   std::vector<std::string> lines;
