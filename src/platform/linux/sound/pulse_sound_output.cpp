@@ -7,7 +7,7 @@
 
 #include "base/handle.h"
 #include "base/time.h"
-#include "platform/linux/sound/pulse_handles.h"
+#include "platform/linux/sound/pulse_connection.h"
 #include "platform/sound_output.h"
 
 namespace quorvane::platform {
@@ -19,7 +19,6 @@ constexpr pa_sample_spec kFormat{
 constexpr Micros kServerAhead = 40ms;
 constexpr Micros kStartAfter = 10ms;
 constexpr Micros kRequestSize = 10ms;
-constexpr Micros kStartLimit = 3s;
 
 /// Holds the loop's lock on a thread other than the loop's own.
 class LoopLock {
@@ -35,45 +34,31 @@ class LoopLock {
 
 /// Plays on the default sink, and moves with it. After the start everything that touches the stream
 /// holds the loop's lock; the callbacks run on the loop's thread, which holds it.
-class PulseSoundOutput final : public SoundOutput {
+class PulseSoundOutput final : public SoundOutput, PulseConnection {
  public:
   explicit PulseSoundOutput(std::function<void()> onLost) : onLost_(std::move(onLost)) {}
-  ~PulseSoundOutput() override {
-    if (loop_) pa_threaded_mainloop_stop(loop_.get());
-  }
+  ~PulseSoundOutput() override { stopLoop(); }
 
-  void start() {
-    if (loop_) context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Quorvane"));
-    if (!context_) throw SoundError("the sound library did not start");
-    std::future<void> started = started_->get_future();
-    pa_context_set_state_callback(
-        context_.get(), [](pa_context*, void* self) { from(self).onContextState(); }, this);
-    if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      throw SoundError(lastError());
-    if (pa_threaded_mainloop_start(loop_.get()) < 0) throw SoundError("the sound thread did not start");
-    if (started.wait_for(kStartLimit) != std::future_status::ready)
-      throw SoundError("the sound server is not answering");
-    started.get();
-  }
+  void start() { connect(); }
 
   [[nodiscard]] bool isRunning() const override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     return !lost_;
   }
 
   [[nodiscard]] bool isPlaying() const override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     return playing_;
   }
 
   void schedule(std::vector<float> samples, OnConsumed onConsumed) override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     pending_.push_back({std::move(samples), 0, std::move(onConsumed)});
     if (playing_) fill();
   }
 
   void play() override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     if (playing_ || lost_) return;
     playing_ = true;
     detach(pa_stream_cork(stream_.get(), 0, nullptr, nullptr));
@@ -81,7 +66,7 @@ class PulseSoundOutput final : public SoundOutput {
   }
 
   void stop() override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     pending_.clear();
     if (lost_) return;
     playing_ = false;
@@ -91,7 +76,7 @@ class PulseSoundOutput final : public SoundOutput {
   }
 
   void setVolume(float volume) override {
-    const LoopLock lock(loop_.get());
+    const LoopLock lock(loop());
     volume_ = volume;
   }
 
@@ -104,13 +89,6 @@ class PulseSoundOutput final : public SoundOutput {
 
   static PulseSoundOutput& from(void* self) { return *static_cast<PulseSoundOutput*>(self); }
 
-  [[nodiscard]] const char* lastError() const { return pa_strerror(pa_context_errno(context_.get())); }
-
-  void failStart(const char* reason) {
-    if (auto start = std::exchange(started_, std::nullopt))
-      start->set_exception(std::make_exception_ptr(SoundError(reason)));
-  }
-
   void lose() {
     if (std::exchange(lost_, true)) return;
     playing_ = false;
@@ -118,21 +96,10 @@ class PulseSoundOutput final : public SoundOutput {
     if (ready_ && onLost_) onLost_();  // Before that, the caller of `start` hears of it.
   }
 
-  void onContextState() {
-    switch (pa_context_get_state(context_.get())) {
-      case PA_CONTEXT_READY:
-        return openStream();
-      case PA_CONTEXT_FAILED:
-      case PA_CONTEXT_TERMINATED:
-        failStart(lastError());
-        return lose();
-      default:
-        return;
-    }
-  }
+  void onFailed() override { lose(); }
 
-  void openStream() {
-    stream_.reset(pa_stream_new(context_.get(), "Remote computer", &kFormat, nullptr));
+  void onReady() override {
+    stream_.reset(pa_stream_new(context(), "Remote computer", &kFormat, nullptr));
     if (!stream_) return failStart(lastError());
     pa_stream_set_state_callback(
         stream_.get(), [](pa_stream*, void* self) { from(self).onStreamState(); }, this);
@@ -152,7 +119,7 @@ class PulseSoundOutput final : public SoundOutput {
     const pa_stream_state_t state = pa_stream_get_state(stream_.get());
     if (state == PA_STREAM_READY) {
       ready_ = true;
-      if (auto start = std::exchange(started_, std::nullopt)) start->set_value();
+      started();
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
       failStart(lastError());
       lose();
@@ -187,14 +154,11 @@ class PulseSoundOutput final : public SoundOutput {
   }
 
   const std::function<void()> onLost_;
-  std::optional<std::promise<void>> started_{std::in_place};  ///< Until the outcome is known.
   std::deque<Buffer> pending_;
   bool playing_ = false;
   bool ready_ = false;
   bool lost_ = false;
   float volume_ = 1;
-  Handle<pa_threaded_mainloop, pa_threaded_mainloop_free> loop_{pa_threaded_mainloop_new()};
-  Handle<pa_context, closeContext> context_;
   Handle<pa_stream, closeStream> stream_;
 };
 

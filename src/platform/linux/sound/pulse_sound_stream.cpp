@@ -5,7 +5,7 @@
 
 #include "base/handle.h"
 #include "base/time.h"
-#include "platform/linux/sound/pulse_handles.h"
+#include "platform/linux/sound/pulse_connection.h"
 #include "platform/sound_source.h"
 
 namespace quorvane::platform {
@@ -15,51 +15,25 @@ namespace {
 constexpr pa_sample_spec kFormat{.format = PA_SAMPLE_S16NE, .rate = 48000, .channels = 2};
 constexpr Micros kBlock = 10ms;
 constexpr Micros kLongestBacklog = 200ms;
-constexpr Micros kStartLimit = 3s;
 
 /// Records the monitor of the default sink, and follows when another sink becomes the default. Once
 /// started, everything happens on the loop's thread.
-class PulseSoundStream final : public SoundStream {
+class PulseSoundStream final : public SoundStream, PulseConnection {
  public:
   explicit PulseSoundStream(OnPcm onPcm) : onPcm_(std::move(onPcm)) {}
-  ~PulseSoundStream() override {
-    if (loop_) pa_threaded_mainloop_stop(loop_.get());
-  }
+  ~PulseSoundStream() override { stopLoop(); }
 
-  void start() {
-    if (loop_) context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Quorvane"));
-    if (!context_) throw SoundError("the sound library did not start");
-    std::future<void> started = started_->get_future();
-    pa_context_set_state_callback(
-        context_.get(), [](pa_context*, void* self) { from(self).onContextState(); }, this);
-    if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(loop_.get()) < 0) {
-      throw SoundError(lastError());
-    }
-    if (started.wait_for(kStartLimit) != std::future_status::ready)
-      throw SoundError("the sound server is not answering");
-    started.get();
-  }
+  void start() { connect(); }
 
  private:
   static PulseSoundStream& from(void* self) { return *static_cast<PulseSoundStream*>(self); }
 
-  [[nodiscard]] const char* lastError() const { return pa_strerror(pa_context_errno(context_.get())); }
-
-  void failStart(const char* reason) {
-    if (auto start = std::exchange(started_, std::nullopt))
-      start->set_exception(std::make_exception_ptr(SoundError(reason)));
-  }
-
-  void onContextState() {
-    const pa_context_state_t state = pa_context_get_state(context_.get());
-    if (state == PA_CONTEXT_FAILED) failStart(lastError());
-    if (state != PA_CONTEXT_READY) return;
+  void onReady() override {
     pa_context_set_subscribe_callback(
-        context_.get(),
+        context(),
         [](pa_context*, pa_subscription_event_type_t, uint32_t, void* self) { from(self).findDefaultSink(); },
         this);
-    detach(pa_context_subscribe(context_.get(), PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
+    detach(pa_context_subscribe(context(), PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
     findDefaultSink();
   }
 
@@ -68,13 +42,13 @@ class PulseSoundStream final : public SoundStream {
       if (sink != nullptr) from(self).record(sink->monitor_source_name);
       if (end < 0) from(self).failStart("there is no sound output");
     };
-    detach(pa_context_get_sink_info_by_name(context_.get(), "@DEFAULT_SINK@", onSink, this));
+    detach(pa_context_get_sink_info_by_name(context(), "@DEFAULT_SINK@", onSink, this));
   }
 
   void record(const char* monitor) {
     if (monitor == nullptr || monitor == monitor_) return;
     monitor_ = monitor;
-    stream_.reset(pa_stream_new(context_.get(), "Remote desktop sound", &kFormat, nullptr));
+    stream_.reset(pa_stream_new(context(), "Remote desktop sound", &kFormat, nullptr));
     if (!stream_) return failStart(lastError());
     pa_stream_set_state_callback(
         stream_.get(), [](pa_stream*, void* self) { from(self).onStreamState(); }, this);
@@ -90,7 +64,7 @@ class PulseSoundStream final : public SoundStream {
   void onStreamState() {
     const pa_stream_state_t state = pa_stream_get_state(stream_.get());
     if (state == PA_STREAM_READY) {
-      if (auto start = std::exchange(started_, std::nullopt)) start->set_value();
+      started();
     } else if (state == PA_STREAM_FAILED) {
       monitor_.clear();
       failStart(lastError());
@@ -107,10 +81,7 @@ class PulseSoundStream final : public SoundStream {
   }
 
   OnPcm onPcm_;
-  std::optional<std::promise<void>> started_{std::in_place};  ///< Until the outcome is known.
   std::string monitor_;
-  Handle<pa_threaded_mainloop, pa_threaded_mainloop_free> loop_{pa_threaded_mainloop_new()};
-  Handle<pa_context, closeContext> context_;
   Handle<pa_stream, closeStream> stream_;
 };
 
