@@ -14,6 +14,8 @@
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  // The game-controller library would otherwise catch SIGINT and SIGTERM, and the app would not end.
+  qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
   // The web engine, which loads when a verification window opens, shares the window's GL contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication application(argc, argv);
