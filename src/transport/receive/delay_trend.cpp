@@ -14,13 +14,13 @@ constexpr double kMaxSlope = 200'000;
 
 }  // namespace
 
+// A burst is timed by its first fragment. The later ones are spread by the host's pacing, which takes
+// longer as frames grow: timed by them, every rise in the bit rate would look like a queue, and cut
+// the rate again. A resent fragment, late by design, would look like one too.
 void DelayTrend::onFragment(Instant sent, Instant now) {
-  if (burst_ && sent < burst_->sent + kBurstLength) {
-    burst_->lastArrival = now;
-    return;
-  }
-  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) addSample(burst_->lastArrival - burst_->sent, now);
-  burst_ = Burst{.sent = sent, .lastArrival = now};
+  if (burst_ && sent < burst_->sent + kBurstLength) return;
+  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) addSample(burst_->firstArrival - burst_->sent, now);
+  burst_ = Burst{.sent = sent, .firstArrival = now};
 }
 
 void DelayTrend::addSample(Micros delay, Instant now) {

@@ -20,7 +20,7 @@ class DelayTrend {
  private:
   struct Burst {
     Instant sent;
-    Instant lastArrival;
+    Instant firstArrival;
   };
 
   void addSample(Micros delay, Instant now);

@@ -179,12 +179,17 @@ void SimulatedSession::fromViewer(ByteView datagram, const SocketAddress& to) {
   }
 }
 
-// The host hears nothing meanwhile: its receive loop waits for the frame, where the real one would not.
+// The media thread is asleep, but the receive loop goes on, as on its own thread. What the pipeline
+// queues waits until the frame is out: starting it again now would replace the encoder's output while
+// that output is running.
 void SimulatedSession::sleepFor(Micros duration) {
-  runViewer(now_ + duration);
+  for (const Instant end = now_ + duration; now_ < end;) {
+    runViewer(std::min(end, now_ + kViewerGrain));
+    runReceiveLoop();
+  }
 }
 
-void SimulatedSession::runHost() {
+void SimulatedSession::runReceiveLoop() {
   for (auto* link : {&toHost_, &relayToHost_}) {
     const SocketAddress& from = link == &toHost_ ? kViewer : kRelay;
     while (auto datagram = link->receive(now_)) dispatcher_.handlePacket(*datagram, from, now_);
@@ -193,6 +198,10 @@ void SimulatedSession::runHost() {
     nextHostTimer_ = now_ + kHostTimerInterval;
     dispatcher_.onTimer(now_);
   }
+}
+
+void SimulatedSession::runHost() {
+  runReceiveLoop();
   for (; !hostTasks_.empty(); hostTasks_.pop_front()) hostTasks_.front()();
 
   const int fps = capturer_.starts.empty() ? 60 : std::max(capturer_.starts.back().fps, 1);

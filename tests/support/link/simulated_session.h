@@ -26,8 +26,8 @@ struct NetworkOptions {
 
 /// The host agent's session logic and the viewer's transport, joined by simulated links, in simulated
 /// time and on one thread. The screen changes every frame; the decoder checks each frame it is given.
-/// The host's media thread sleeps while it paces; meanwhile the viewer goes on, and the host hears
-/// what has come once the frame is out.
+/// The host's media thread sleeps while it paces; meanwhile the viewer and the host's receive loop go
+/// on, as on their own threads.
 class SimulatedSession final : host::DatagramSink, host::Clock {
  public:
   explicit SimulatedSession(const NetworkOptions& options);
@@ -83,6 +83,8 @@ class SimulatedSession final : host::DatagramSink, host::Clock {
   void viewerPass();
   void fromViewer(ByteView datagram, const platform::SocketAddress& to);
   void runHost();
+  /// What the host's receive loop does: it hears the viewer, punches and watches for silence.
+  void runReceiveLoop();
   void pair();
 
   const NetworkOptions options_;

@@ -83,7 +83,7 @@ void rateFollowsABottleneck(SimulatedSession& session) {
   EXPECT_LT(session.sinceLastPicture(), kFluent);
 
   session.toViewer().conditions.bottleneck.reset();
-  session.runFor(60s);
+  session.runFor(90s);  // The rate climbs by steps after long clean runs.
   EXPECT_GT(session.encoder().bitrate(), kBottleneck);
   EXPECT_LT(session.sinceLastPicture(), kFluent);
 }

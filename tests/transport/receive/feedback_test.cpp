@@ -110,6 +110,18 @@ TEST(DelayTrend, FindsHowFastAQueueGrows) {
   }
 }
 
+TEST(DelayTrend, FramesThatTakeLongerToSendAreNoQueue) {
+  const Instant start{50s};
+  DelayTrend trend(start);
+  for (int frame = 0; frame < 30; ++frame) {
+    const Instant sent(9000s + frame * 16ms);
+    const Instant arrival = start + frame * 16ms;
+    // Each frame is larger than the last, so its last fragment follows the first a little later.
+    for (const Micros offset : {Micros(0), frame * 200us}) trend.onFragment(sent, arrival + offset);
+  }
+  EXPECT_EQ(trend.slope(), 0);
+}
+
 class Health : public ReceiverTest {
  protected:
   LinkHealth watch() { return {receiver->link(), sender, logSink(), true, now}; }
