@@ -17,6 +17,20 @@ QList<QPointer<QWindow>>& hiddenWindows() {
   return windows;
 }
 
+// Closing the window quits, even while another window of ours, such as the corner panel, is still up.
+class QuitOnClose final : public QObject {
+ public:
+  explicit QuitOnClose(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void setUpMainWindow(QQuickWindow& window) {
@@ -28,7 +42,7 @@ void setUpMainWindow(QQuickWindow& window) {
     window.setPosition(area.x() + (area.width() - kContentSize.width()) / 2,
                        area.y() + (area.height() - kContentSize.height()) / 2);
   }
-  QGuiApplication::setQuitOnLastWindowClosed(true);
+  new QuitOnClose(window);
 }
 
 void hideAllWindows() {
