@@ -197,6 +197,7 @@ TEST(Client, SaysWhenAnAddressLeadsNowhere) {
 }
 
 TEST(Client, SaysWhenItCannotOpenASocket) {
+  if (!test::NoMoreDescriptors::kWorksHere) GTEST_SKIP() << "the checkers need descriptors of their own";
   RunningClient viewer;
   {
     const test::NoMoreDescriptors limit;

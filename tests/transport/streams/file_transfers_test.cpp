@@ -192,6 +192,7 @@ TEST_F(Files, ACancelledUploadSendsNoMore) {
 }
 
 TEST_F(Files, AnUploadThatCannotOpenItsFileSaysSoAndSendsNothing) {
+  if (!test::NoMoreDescriptors::kWorksHere) GTEST_SKIP() << "the checkers need descriptors of their own";
   const fs::path source = sourceOf(5000);
   {
     const test::NoMoreDescriptors limit;
