@@ -53,11 +53,13 @@ function(quorvane_tests name)
                        ENVIRONMENT "${QUORVANE_TEST_ENVIRONMENT}")
 endfunction()
 
-# What every test sees: under the sanitizers, the leaks of libraries that we cannot mend are forgiven,
-# in the programs that a test starts too.
+# What every test sees: under the sanitizers, the leaks and races of libraries that we cannot mend are
+# forgiven, in the programs that a test starts too.
 set(QUORVANE_TEST_ENVIRONMENT "")
 if(QUORVANE_SANITIZERS)
-  set(QUORVANE_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt")
+  set(QUORVANE_TEST_ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt"
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt")
 endif()
 
 # quorvane_benchmark(NAME SOURCES file... [LINK library...] [RUNS program...])
@@ -96,7 +98,7 @@ function(quorvane_qml_module name)
   add_library(${name} STATIC)
   qt_add_qml_module(${name} URI ${arg_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
                     OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${module_path}
-                    QML_FILES ${qml_files} SOURCES ${sources} RESOURCES ${arg_RESOURCES} DEPENDENCIES QtQuick)
+                    QML_FILES ${qml_files} SOURCES ${sources} RESOURCES ${arg_RESOURCES})
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
   string(REPLACE "." "_" plugin_class ${arg_URI})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_QML_MODULES ${name})

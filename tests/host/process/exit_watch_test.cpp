@@ -17,16 +17,19 @@ using namespace std::chrono_literals;
 /// Waits in a child process for the watch's request, printing what it logged, and exits 0 only if the
 /// request came within the limit. The watch owns the process's signals, so each case gets its own.
 [[noreturn]] void awaitExitRequest(pid_t parentPid, bool sendTerm) {
-  ExitWatch watch(parentPid, [](std::string_view tag, std::string_view message) {
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(),
-                 static_cast<int>(message.size()), message.data());
-  });
-  if (sendTerm) kill(getpid(), SIGTERM);
-  for (auto waited = 0ms; waited < 3s; waited += 10ms) {
-    if (watch.exitRequested().stop_requested()) _exit(0);
-    std::this_thread::sleep_for(10ms);
+  bool requested = false;
+  {
+    const ExitWatch watch(parentPid, [](std::string_view tag, std::string_view message) {
+      std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(),
+                   static_cast<int>(message.size()), message.data());
+    });
+    if (sendTerm) kill(getpid(), SIGTERM);
+    for (auto waited = 0ms; !requested && waited < 3s; waited += 10ms) {
+      requested = watch.exitRequested().stop_requested();
+      std::this_thread::sleep_for(10ms);
+    }
   }
-  _exit(1);
+  _exit(requested ? 0 : 1);
 }
 
 /// A process that ends by itself soon, standing in for the app that started the agent.
