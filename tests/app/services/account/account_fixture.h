@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
 #include <memory>
 
 #include "app/services/auth_service.h"
@@ -22,6 +23,13 @@ inline QString qt(const std::string& text) {
 
 inline ByteView bytesOf(const QByteArray& data) {
   return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
+}
+
+/// An address on which nothing listens.
+inline QString unreachableUrl() {
+  QTcpServer closed;
+  closed.listen(QHostAddress::LocalHost);
+  return QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
 }
 
 /// A real account service, and an app's store and account client that talk to it.

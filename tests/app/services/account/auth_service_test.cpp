@@ -104,12 +104,7 @@ class MisbehavingService : public AccountTest {
 
 TEST_F(MisbehavingService, NamesEachWayTheServiceFails) {
   auto store = openStore();
-  const QString nobody = [] {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    return QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-  }();
-  AuthService down(*store, optionsFor(nobody, kQuick));
+  AuthService down(*store, optionsFor(unreachableUrl(), kQuick));
   EXPECT_EQ(failureOf(down.login(kPhone, "x", "v")), app::http_failure::kUnreachable);
 
   const struct {
@@ -168,6 +163,46 @@ TEST_F(MisbehavingService, DropsRepliesThatComeAfterSigningOut) {
   EXPECT_FALSE(auth->devicesLoading());
   EXPECT_TRUE(store->authToken().isEmpty());
   EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer t-1");
+}
+
+TEST_F(MisbehavingService, KeepsTheComputersWhenAListCannotBeRead) {
+  auto store = openStore();
+  server.on("/api/auth/login", {.body = kSessionReply});
+  server.on("/api/devices",
+            {.body = R"({"devices":[{"device_id":"123 456 789","online":"true","last_seen_at":7.9},
+      {"device_id":"","last_seen_at":1}, "junk"]})"});
+  auto auth = clientOfScripted(*store);
+  ASSERT_EQ(failureOf(auth->login(kPhone, "x", "v")), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !auth->devicesLoading(); }));
+  ASSERT_EQ(auth->accountDevices().size(), 1);
+  EXPECT_FALSE(auth->accountDevices()[0].online) << "only a JSON true is online";
+  EXPECT_EQ(auth->accountDevices()[0].lastSeenAt, 7);
+  EXPECT_EQ(auth->accountDevices()[0].formattedId(), QStringLiteral("123 456 789"));
+
+  for (const char* unusable : {R"({"devices":[{"device_id":"9","last_seen_at":"yesterday"}]})", "oops"}) {
+    server.on("/api/devices", {.body = unusable});
+    EXPECT_EQ(failureOf(auth->refreshAccountDevices()), std::nullopt) << unusable;
+    EXPECT_EQ(auth->accountDevices().size(), 1) << unusable;
+    EXPECT_FALSE(auth->devicesLoading());
+  }
+}
+
+TEST_F(AccountTest, OpensOnlyWebAddresses) {
+  auto store = openStore();
+  QList<QUrl> opened;
+  app::AuthOptions options = optionsFor(qt(service.url()));
+  options.openUrl = [&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  };
+  AuthService auth(*store, options);
+  for (const char* refused :
+       {"ftp://example.com/a", "javascript:alert(1)", "word", "file:///etc/passwd", ""}) {
+    EXPECT_FALSE(auth.openExternalUrl(refused)) << refused;
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(auth.openExternalUrl(" HTTPS://example.com/download "));
+  EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/download")});
 }
 
 TEST_F(MisbehavingService, SendsTheHeadersAndBodyOfASignIn) {
