@@ -33,10 +33,12 @@ int main(int argc, char** argv) {
   app::TextureRegistry::setInstance(&textures);
   engine::QuorvaneEnginePlugin plugin(qml, window, textures, appSupportFolder());
 
-  instance.serve([&plugin](const QStringList& handed) {
+  const bool first = instance.serve([&plugin](const QStringList& handed) {
     plugin.handleLaunchArguments(handed);
     engine::desktop::restoreAllWindows();
   });
+  // Another launch got there in the meantime.
+  if (!first && instance.handOver(arguments)) return 0;
   plugin.handleLaunchArguments(arguments);
   engine::desktop::FileDropTarget drops(window,
                                         [&plugin](QVariantMap event) { plugin.emitNativeEvent(event); });

@@ -40,15 +40,16 @@ bool SingleInstance::handOver(const QStringList& arguments) {
 
 bool SingleInstance::serve(Arrival arrival) {
   arrival_ = std::move(arrival);
+  // Listening replaces whatever is at the path, so first make sure that nobody answers there.
+  QLocalSocket probe;
+  probe.connectToServer(path_);
+  if (probe.waitForConnected(kHandOverMs)) return false;
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(path_);
   if (!server_->listen(path_)) {
-    // Nobody answered on it, so it is left over from an instance that ended without cleaning up.
-    QLocalServer::removeServer(path_);
-    if (!server_->listen(path_)) {
-      server_.reset();
-      return false;
-    }
+    server_.reset();
+    return false;
   }
   connect(server_.get(), &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* peer = server_->nextPendingConnection()) receive(peer);

@@ -20,7 +20,7 @@ class SingleInstance final : public QObject {
   /// True when a first instance took `arguments`: this one should end.
   [[nodiscard]] bool handOver(const QStringList& arguments);
   /// Becomes the first instance. `arrival` gets what each later launch hands over. False when the
-  /// socket cannot be made; the app then runs on alone.
+  /// socket cannot be made, or another instance serves it already; the app then runs on alone.
   bool serve(Arrival arrival);
 
   /// The socket's path: in the user's runtime folder, or in the temporary one with the user's id.

@@ -51,6 +51,12 @@ TEST(SingleInstance, TakesOverASocketLeftBehindAndKeepsOtherUsersOut) {
   EXPECT_EQ(std::filesystem::status(first.socketPath().toStdString()).permissions() &
                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
+
+  SingleInstance late;  // Started at the same time as the first, and lost the race.
+  EXPECT_FALSE(late.serve([](const QStringList&) {}));
+  ASSERT_TRUE(late.handOver({"quorvane://join?token=b"}));
+  ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));
+  EXPECT_EQ(arrived, QStringList{"quorvane://join?token=b"});
 }
 
 }  // namespace
