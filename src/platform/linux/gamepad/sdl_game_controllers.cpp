@@ -106,7 +106,10 @@ class SdlGameControllers final : public GameControllers {
   void run(std::promise<bool>& started) {
     nameThisThread("quorvane.pads");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) return started.set_value(false);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      SDL_TLSCleanup();
+      return started.set_value(false);
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     started.set_value(true);
     while (true) {
@@ -131,6 +134,7 @@ class SdlGameControllers final : public GameControllers {
     for (const auto& [controller, handle] : open_) SDL_GameControllerClose(handle);
     open_.clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    SDL_TLSCleanup();  // SDL frees what it keeps for a thread only for threads of its own.
   }
 
   void handle(const SDL_Event& event, std::set<ControllerId>& changed) {
