@@ -98,7 +98,7 @@ function(quorvane_qml_module name)
   add_library(${name} STATIC)
   qt_add_qml_module(${name} URI ${arg_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
                     OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${module_path}
-                    QML_FILES ${qml_files} SOURCES ${sources} RESOURCES ${arg_RESOURCES})
+                    QML_FILES ${qml_files} SOURCES ${sources} RESOURCES ${arg_RESOURCES} DEPENDENCIES QtQuick)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
   string(REPLACE "." "_" plugin_class ${arg_URI})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_QML_MODULES ${name})

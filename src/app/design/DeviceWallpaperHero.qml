@@ -54,12 +54,19 @@ Item {
             radius: root.radius
             topOnly: QvGeometry.bottomSquare(root.bottomLeftRadius, root.bottomRightRadius)
             color: "black"
+            visible: true
+        }
+        ShaderEffectSource {
+            id: shapeTexture
+            anchors.fill: parent
+            sourceItem: shape
+            hideSource: true
             visible: false
         }
         OpacityMask {
             anchors.fill: parent
             source: surface
-            maskSource: shape
+            maskSource: shapeTexture
         }
     }
 

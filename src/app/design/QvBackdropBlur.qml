@@ -2,8 +2,9 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Quorvane.Design
 
-// What lies behind this item in `backdrop`, blurred with a Gaussian of `sigma` and cut to a shape.
-// It samples the backdrop at a quarter of its resolution, which a blur of this size cannot tell.
+// What lies behind this item in `backdrop`, blurred by about a Gaussian of `sigma` and cut to a
+// shape. The blur works down a pyramid of halved copies, which keeps large sigmas cheap. The
+// backdrop should be opaque (a page with its background), since only it shows through.
 Item {
     id: root
 
@@ -13,7 +14,6 @@ Item {
     property real radius: 0
     property bool topOnly: false
 
-    readonly property real downscale: 4
     // Any move of this item or its near ancestors moves the region it samples.
     readonly property rect region: {
         const moves = x + y + (parent ? parent.x + parent.y + (parent.parent ? parent.parent.x + parent.parent.y : 0) : 0)
@@ -30,18 +30,15 @@ Item {
         anchors.fill: parent
         sourceItem: root.visible ? root.backdrop : null
         sourceRect: root.region
-        textureSize: QvGeometry.textureSize(root.width, root.height, root.downscale)
         visible: false
         smooth: true
     }
 
-    GaussianBlur {
+    FastBlur {
         id: blurred
         anchors.fill: parent
         source: grab
-        deviation: root.sigma / root.downscale
-        radius: Math.ceil(2.5 * root.sigma / root.downscale)
-        samples: 1 + 2 * Math.ceil(2.5 * root.sigma / root.downscale)
+        radius: Math.min(64, 2.5 * root.sigma)
         transparentBorder: false
         visible: false
     }
@@ -53,12 +50,20 @@ Item {
         radius: root.radius
         topOnly: root.topOnly
         color: "black"
+        visible: true
+    }
+
+    ShaderEffectSource {
+        id: maskTexture
+        anchors.fill: parent
+        sourceItem: mask
+        hideSource: true
         visible: false
     }
 
     OpacityMask {
         anchors.fill: parent
         source: blurred
-        maskSource: mask
+        maskSource: maskTexture
     }
 }

@@ -59,12 +59,18 @@ Item {
             anchors.fill: parent
             name: glyph.glyphName
             color: glyph.tint
-            visible: glyph.look.blur <= 0
+        }
+        ShaderEffectSource {
+            id: iconTexture
+            anchors.fill: parent
+            sourceItem: glyph.look.blur > 0 ? icon : null
+            hideSource: true
+            visible: false
         }
         GaussianBlur {
             anchors.fill: parent
             visible: glyph.look.blur > 0
-            source: icon
+            source: iconTexture
             deviation: glyph.look.blur
             radius: 4
             samples: 9

@@ -98,12 +98,19 @@ Item {
             anchors.fill: parent
             radius: parent.startRadius + (parent.endRadius - parent.startRadius) * parent.eased
             color: "black"
+            visible: true
+        }
+        ShaderEffectSource {
+            id: cutTexture
+            anchors.fill: parent
+            sourceItem: cut
+            hideSource: true
             visible: false
         }
         OpacityMask {
             anchors.fill: parent
             source: toPicture
-            maskSource: cut
+            maskSource: cutTexture
         }
     }
 

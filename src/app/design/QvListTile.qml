@@ -47,7 +47,7 @@ Item {
         id: row
 
         readonly property real inner: root.width - root.leftPadding - root.rightPadding
-        readonly property real trailingWidth: trailingSlot.item ? Math.min(trailingSlot.implicitWidth, inner * 0.6) : 0
+        readonly property real trailingWidth: trailingSlot.item ? Math.min(trailingSlot.width, inner * 0.6) : 0
         readonly property real fixed: (root.iconName !== "" ? 18 + 12 : 0)
             + (trailingSlot.item ? 10 + trailingWidth : 0) + (root.chevron ? 6 + 15 : 0)
 
@@ -101,12 +101,17 @@ Item {
             width: 10
             height: 1
         }
-        Loader {
-            id: trailingSlot
-            sourceComponent: root.trailing
+        Item {
             width: row.trailingWidth
+            height: trailingSlot.height
             anchors.verticalCenter: parent.verticalCenter
             clip: true
+
+            Loader {
+                id: trailingSlot
+                anchors.right: parent.right
+                sourceComponent: root.trailing
+            }
         }
         Item {
             visible: root.chevron

@@ -13,7 +13,7 @@ Item {
     property real padding: 3
     property real segmentHeight: 34
     property real radius: 11
-    property bool onSurface: false
+    property bool placedOnSurface: false
 
     readonly property int count: labels.length
     readonly property int selected: QvGeometry.clampIndex(selectedIndex, count)
@@ -51,7 +51,7 @@ Item {
         anchors.fill: parent
         shape: root.pill ? QvShape.Stadium : QvShape.Squircle
         radius: root.radius
-        color: root.onSurface ? AppTheme.colors.surface : AppTheme.colors.fill
+        color: root.placedOnSurface ? AppTheme.colors.surface : AppTheme.colors.fill
     }
 
     QvShadow {
@@ -72,7 +72,7 @@ Item {
         height: root.segmentHeight
         shape: root.pill ? QvShape.Stadium : QvShape.Squircle
         radius: QvGeometry.indicatorRadius(root.radius, root.padding)
-        color: root.onSurface ? AppTheme.colors.fill : AppTheme.colors.surface
+        color: root.placedOnSurface ? AppTheme.colors.fill : AppTheme.colors.surface
     }
 
     Row {

@@ -33,7 +33,8 @@ class QmlScene {
   QQmlEngine engine_;
   QQuickWindow window_;
   QQuickItem* root_ = nullptr;
-  int clock_ = 1000;
+  // Event times only ever grow in a process, as the window system's would.
+  static inline int clock_ = 1000;
 };
 
 /// Turns reduced motion on for the life of the object.
