@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace quorvane::test {
 namespace {
@@ -195,6 +196,38 @@ TEST_P(LinkTable, TheDecoderGetsOnlyWholeFramesWhoseReferencesItHas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+/// Whatever the network does, and whatever befalls either end meanwhile.
+TEST(SimulatedSession, NoNetworkGetsADamagedOrUnreferencedFrameToTheDecoder) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](double low, double high) {
+      return low +
+             (high - low) * static_cast<double>(random()) / (static_cast<double>(std::mt19937::max()) + 1);
+    };
+    const auto micros = [&](Micros low, Micros high) {
+      return Micros(
+          static_cast<int64_t>(between(static_cast<double>(low.count()), static_cast<double>(high.count()))));
+    };
+    LinkConditions link{.delay = micros(1ms, 80ms),
+                        .jitter = micros(0ms, 20ms),
+                        .loss = between(0, 0.05),
+                        .burstLength = static_cast<int>(between(1, 6)),
+                        .reordering = between(0, 0.1),
+                        .reorderDelay = micros(500us, 30ms),
+                        .duplication = between(0, 0.05)};
+    if (seed % 3 == 0) link.bottleneck = Kbps{static_cast<uint32_t>(between(1500, 9000))};
+    SimulatedSession session(
+        {.direct = link, .relay = link, .directOpen = seed % 4 != 0, .requested = kFullHd, .seed = seed});
+    session.runFor(5s);
+    if (seed % 5 == 0) session.blackOut(1500ms);
+    if (seed % 7 == 0) session.forgetHostSession();
+    if (seed % 4 == 0) session.setDirectOpen(true);
+    session.runFor(5s);
+    EXPECT_EQ(session.decoder().damaged(), 0) << "seed " << seed;
+    EXPECT_EQ(session.decoder().unreferenced(), 0) << "seed " << seed;
+  }
+}
 
 /// The checks above are only as good as the decoder that makes them.
 TEST(CheckingDecoder, CountsDamagedReorderedAndUnreferencedFrames) {
