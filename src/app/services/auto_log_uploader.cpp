@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/services/auth_service.h"
+#include "app/services/host_manager.h"
 #include "app/services/local_store.h"
 #include "app/services/log_delta.h"
 
@@ -26,6 +27,10 @@ AutoLogUploader::AutoLogUploader(LocalStore& store, AuthService& auth, RemoteEng
       hostLogs_(std::move(hostLogs)),
       minInterval_(minInterval),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+AutoLogUploader::HostLogReader AutoLogUploader::logsOf(const HostManager& host) {
+  return [&host](qint64 afterSeq) { return host.readLogsSince(afterSeq); };
+}
 
 bool AutoLogUploader::mayUploadNow() const {
   if (!auth_.isLoggedIn() || store_.acceptedTermsVersion() < LocalStore::kTermsVersion || busy_) return false;

@@ -15,6 +15,7 @@
 namespace quorvane::app {
 
 class AuthService;
+class HostManager;
 class LocalStore;
 
 /// After a remote session, sends the account service what is new in the logs since the last
@@ -33,6 +34,9 @@ class AutoLogUploader : public QObject {
   AutoLogUploader(LocalStore& store, AuthService& auth, RemoteEngine engine, HostLogReader hostLogs,
                   std::chrono::milliseconds minInterval = kMinInterval, Clock clock = {},
                   QObject* parent = nullptr);
+
+  /// The host agent manager's log, which must outlive the reader.
+  [[nodiscard]] static HostLogReader logsOf(const HostManager& host);
 
   /// True when something was uploaded. Never fails.
   Pending<bool> uploadIncrementalAfterSession(const QString& reason);

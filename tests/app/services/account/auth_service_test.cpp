@@ -3,6 +3,7 @@
 #include "account_fixture.h"
 #include "scripted_http_server.h"
 #include "service/clients.h"
+#include "support/web/scripted_web_server.h"
 
 namespace quorvane::test {
 namespace {
@@ -203,6 +204,26 @@ TEST_F(AccountTest, OpensOnlyWebAddresses) {
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(auth.openExternalUrl(" HTTPS://example.com/download "));
   EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/download")});
+}
+
+TEST_F(AccountTest, TrustsOnlyVerifiedCertificates) {
+  auto store = openStore();
+  const auto answer = [](const WebRequest&) { return WebReply{.body = R"({"latest_version":"9.0.0"})"}; };
+  ScriptedWebServer rightName({.onRequest = answer, .certifiedName = "IP:127.0.0.1"});
+  ScriptedWebServer wrongName({.onRequest = answer, .certifiedName = "DNS:localhost"});
+  const auto caFileOf = [this](const ScriptedWebServer& server, const char* name) {
+    writeFile(files.path() / name, server.certificatePem());
+    return qt((files.path() / name).string());
+  };
+  const auto versionFrom = [&](const ScriptedWebServer& server, const QString& caFile) {
+    app::AuthOptions options = optionsFor(qt(server.url("https")), kQuick);
+    options.address.caFile = caFile;
+    AuthService auth(*store, options);
+    return failureOf(auth.requestJson("GET", "/api/app/version"));
+  };
+  EXPECT_EQ(versionFrom(rightName, {}), app::http_failure::kUntrusted);
+  EXPECT_EQ(versionFrom(rightName, caFileOf(rightName, "right.pem")), std::nullopt);
+  EXPECT_EQ(versionFrom(wrongName, caFileOf(wrongName, "wrong.pem")), app::http_failure::kUntrusted);
 }
 
 TEST_F(MisbehavingService, SendsTheHeadersAndBodyOfASignIn) {
