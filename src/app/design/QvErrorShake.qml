@@ -10,12 +10,20 @@ Item {
     property int trigger: -1
     property int seen: -1
     property real progress: 1
+    readonly property bool shaking: shake.running
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
 
-    Component.onCompleted: seen = trigger
+    property bool ready: false
+
+    Component.onCompleted: {
+        seen = trigger
+        ready = true
+    }
     onTriggerChanged: {
+        if (!ready)
+            return
         const previous = seen
         seen = trigger
         if (trigger < 0 || trigger === previous || AppTheme.reducedMotion)

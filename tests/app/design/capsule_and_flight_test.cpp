@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/design/capsule_look.h"
+#include "app/design/layout_rules.h"
+#include "qml_scene.h"
+
+namespace quorvane::app::design {
+namespace {
+
+constexpr int kPatienceMs = 20000;
+
+TEST(SessionCapsule, KeysLabelsAndColoursFollowTheMode) {
+  EXPECT_EQ(QvCapsuleLook::heroTagFor(QStringLiteral("  123456789 ")),
+            QStringLiteral("qv_session_capsule_123456789"));
+  EXPECT_EQ(QvCapsuleLook::idleLabel(false, {}), QStringLiteral("设备离线"));
+  EXPECT_EQ(QvCapsuleLook::idleLabel(true, {}), QStringLiteral("进入桌面"));
+  EXPECT_EQ(QvCapsuleLook::idleLabel(true, QStringLiteral("连接")), QStringLiteral("连接"));
+  using Mode = QvSessionCapsuleMode::Mode;
+  EXPECT_EQ(QvCapsuleLook::contentKey(Mode::Idle, false, {}, {}, true, false, false),
+            QStringLiteral("idle_false_设备离线"));
+  EXPECT_EQ(QvCapsuleLook::contentKey(Mode::Error, true, {}, QStringLiteral("超时"), true, false, false),
+            QStringLiteral("error_超时"));
+  EXPECT_EQ(QvCapsuleLook::contentKey(Mode::LiveCompact, true, {}, {}, true, true, false),
+            QStringLiteral("live_true_true_false"));
+  EXPECT_EQ(QvCapsuleLook::liveDotColor(true).rgba(), 0xFFF59E0Bu);
+  EXPECT_EQ(QvCapsuleLook::metricsColor(true, false).rgba(), 0xFFFDE68Au);
+  EXPECT_EQ(QvCapsuleLook::metricsColor(false, true).rgba(), 0xFF34D399u);
+  EXPECT_EQ(QvCapsuleLook::metricsColor(false, false).rgba(), 0xFFE4E4E7u);
+  EXPECT_FALSE(QvCapsuleLook::showsSparkline(true, 1));
+  EXPECT_TRUE(QvCapsuleLook::showsSparkline(true, 2));
+  EXPECT_FALSE(QvCapsuleLook::showsSparkline(false, 5));
+  const auto padding = QvCapsuleLook::padding(Mode::LiveCompact, true);
+  EXPECT_DOUBLE_EQ(padding.value("vertical").toDouble(), 6);
+}
+
+TEST(SessionCapsule, FlightFadesTheSourceOutEarlyAndTheDestinationInLate) {
+  const auto at = [](double p) { return QvCapsuleLook::flightOpacities(p); };
+  EXPECT_DOUBLE_EQ(at(0).value("from").toDouble(), 1);
+  EXPECT_DOUBLE_EQ(at(0.45).value("from").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(at(0.35).value("to").toDouble(), 0);
+  EXPECT_NEAR(at(0.675).value("to").toDouble(), 0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(at(1).value("to").toDouble(), 1);
+}
+
+TEST(SharedElementFlight, ArcStartsAndEndsOnTheTwoRectangles) {
+  const QRectF card(40, 300, 120, 68), viewer(0, 0, 1280, 720);
+  EXPECT_EQ(arcRect(card, viewer, 0), card);
+  EXPECT_EQ(arcRect(card, viewer, 1), viewer);
+  const QRectF half = arcRect(card, viewer, 0.5);
+  EXPECT_DOUBLE_EQ(half.width(), (120 + 1280) / 2.0);
+  // The centre leaves the straight line between the two centres: it travels on an arc.
+  const QPointF a = card.center(), b = viewer.center(), c = half.center();
+  const double cross = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+  EXPECT_GT(std::abs(cross), 1000);
+}
+
+const QByteArray kFlightScene = R"(
+import QtQuick
+import Quorvane.Design
+Item {
+    id: scene
+    property var viewer: null
+    Rectangle { id: backdrop; anchors.fill: parent; color: "#202020" }
+    QvPageStack {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        Component.onCompleted: push(cards, {}, false)
+    }
+    Component {
+        id: cards
+        Item {
+            DeviceWallpaperHero {
+                objectName: "cardWallpaper"
+                x: 40; y: 200; width: 120; height: 68; radius: 11; showStatus: true
+                device: ({ deviceId: "123456789", online: true, wallpaperB64: "" })
+                coverProgress: stack.coverProgress
+            }
+        }
+    }
+    Component {
+        id: viewerPage
+        Item {
+            DeviceWallpaperHero {
+                objectName: "viewerWallpaper"
+                anchors.fill: parent; radius: 0; flightFromRadius: 11; flightToRadius: 0
+                device: ({ deviceId: "123456789", online: true, wallpaperB64: "" })
+            }
+        }
+    }
+    function openViewer() { viewer = stack.push(viewerPage, {}, true) }
+    function flights() { return stack.flightList.length }
+}
+)";
+
+TEST(SharedElementFlight, TheWallpaperFliesIntoTheViewerAndTheBadgeFades) {
+  QmlScene scene(kFlightScene, {640, 400});
+  QMetaObject::invokeMethod(scene.root(), "openViewer");
+  QVariant flights;
+  QMetaObject::invokeMethod(scene.root(), "flights", Q_RETURN_ARG(QVariant, flights));
+  EXPECT_EQ(flights.toInt(), 1);
+  auto* stack = scene.find("stack");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return stack->property("coverProgress").toDouble() >= 0.25; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }, kPatienceMs));
+  QMetaObject::invokeMethod(scene.root(), "flights", Q_RETURN_ARG(QVariant, flights));
+  EXPECT_EQ(flights.toInt(), 0);
+  EXPECT_DOUBLE_EQ(stack->property("coverProgress").toDouble(), 1);
+  auto* viewer = qvariant_cast<QQuickItem*>(scene.root()->property("viewer"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_DOUBLE_EQ(viewer->opacity(), 1);
+}
+
+TEST(SharedElementFlight, ABlankDeviceIdTakesNoPart) {
+  QmlScene scene(R"(
+import QtQuick
+import Quorvane.Design
+DeviceWallpaperHero { objectName: "hero"; width: 120; height: 68; device: ({ deviceId: "   ", online: false }) }
+)");
+  auto* hero = scene.root()->findChild<QQuickItem*>(QStringLiteral("qvHero"));
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->property("tag").toString().isEmpty());
+  EXPECT_TRUE(scene.read("hero", "usingFallback").toBool());
+}
+
+TEST(Card, PressShrinksByItsSizeAndTheTintOutlastsTheRelease) {
+  QmlScene scene(R"(
+import QtQuick
+import Quorvane.Design
+Item {
+    property int taps: 0
+    QvCard { objectName: "card"; x: 20; y: 20; width: 320; height: 80; interactive: true; onTapped: parent.taps += 1 }
+    QvCard { objectName: "still"; x: 20; y: 200; width: 100; height: 40 }
+}
+)");
+  auto* card = qobject_cast<QQuickItem*>(scene.find("card"));
+  scene.click(scene.centreOf("card"));
+  EXPECT_EQ(scene.root()->property("taps").toInt(), 1);
+  EXPECT_DOUBLE_EQ(card->property("pressScale").toDouble(), 0.99);  // 320 wide
+  EXPECT_FALSE(card->property("pressed").toBool());
+  EXPECT_TRUE(card->property("highlighted").toBool());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !card->property("highlighted").toBool(); }, kPatienceMs));
+
+  scene.click(scene.centreOf("still"));
+  EXPECT_DOUBLE_EQ(scene.read("still", "scale").toDouble(), 1);
+  EXPECT_FALSE(scene.read("still", "activeFocusOnTab").toBool());
+  EXPECT_TRUE(card->property("activeFocusOnTab").toBool());
+}
+
+TEST(ErrorShake, ShakesOnANewTriggerOnly) {
+  QmlScene scene(R"(
+import QtQuick
+import Quorvane.Design
+QvErrorShake { objectName: "shake"; trigger: 2; Rectangle { width: 40; height: 20 } }
+)");
+  auto* shake = scene.find("shake");
+  const auto running = [&] { return shake->property("shaking").toBool(); };
+  EXPECT_FALSE(running());  // the first showing does not shake
+  shake->setProperty("trigger", 3);
+  EXPECT_TRUE(running());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, kPatienceMs));
+  shake->setProperty("trigger", 3);
+  EXPECT_FALSE(running());
+  shake->setProperty("trigger", -1);
+  EXPECT_FALSE(running());
+}
+
+}  // namespace
+}  // namespace quorvane::app::design
