@@ -1,5 +1,5 @@
 #include "base/text.h"
-#include "transport/descriptor_limit.h"
+#include "support/descriptor_limit.h"
 #include "transport/scripted_host.h"
 #include "wire/video_records.h"
 

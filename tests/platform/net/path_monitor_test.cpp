@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/descriptor_limit.h"
 #include "support/inbox.h"
 
 namespace quorvane::platform {
@@ -43,6 +44,18 @@ TEST(PathMonitor, FollowsALinkThatComesAndLosesItsCarrier) {
 
   ASSERT_TRUE(runs("ip link set far down"));
   EXPECT_TRUE(test::eventually([&] { return !paths.all().back().satisfied; }));
+}
+
+TEST(PathMonitor, ReportsOnceAndStillEndsWhenItHasNoDescriptors) {
+  if (!test::NoMoreDescriptors::kWorksHere)
+    GTEST_SKIP() << "the address checker needs descriptors of its own";
+  test::Inbox<NetworkPath> paths;
+  {
+    const test::NoMoreDescriptors none;
+    const PathMonitor monitor([&](const NetworkPath& path) { paths.add(path); });
+    ASSERT_TRUE(paths.waitFor(1));
+  }
+  EXPECT_EQ(paths.all().size(), 1u);
 }
 
 }  // namespace

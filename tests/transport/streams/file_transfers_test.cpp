@@ -5,7 +5,7 @@
 #include "support/eventually.h"
 #include "support/link/recording_sender.h"
 #include "support/temp_folder.h"
-#include "transport/descriptor_limit.h"
+#include "support/descriptor_limit.h"
 
 namespace quorvane::transport {
 namespace {

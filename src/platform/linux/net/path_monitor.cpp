@@ -85,7 +85,7 @@ PathMonitor::PathMonitor(Handler onUpdate)
       thread_(&PathMonitor::watch, this, std::move(onUpdate)) {}
 
 PathMonitor::~PathMonitor() {
-  eventfd_write(stopEvent_.get(), 1);
+  if (stopEvent_) eventfd_write(stopEvent_.get(), 1);
   thread_.join();
 }
 
@@ -93,6 +93,8 @@ void PathMonitor::watch(const Handler& onUpdate) const {
   nameThisThread("path-monitor");
   NetworkPath reported = currentNetworkPath();
   onUpdate(reported);
+  // Without its stop event the watch could never be ended, so it reports the present path only.
+  if (!stopEvent_) return;
 
   std::array<pollfd, 2> sources{
       {{.fd = stopEvent_.get(), .events = POLLIN}, {.fd = changes_.get(), .events = POLLIN}}};
