@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSysInfo>
-#include <QUrlQuery>
 
 #include "app/services/local_store.h"
 #include "app/services/log_delta.h"
@@ -42,11 +41,6 @@ bool isSignOutStatus(int status) {
 
 bool launchWithXdgOpen(const QUrl& url) {
   return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
-}
-
-/// The line that heads every log upload.
-QString versionLine() {
-  return QStringLiteral("version=") + AuthService::fullVersion() + QStringLiteral(" | platform=") + kPlatform;
 }
 
 }  // namespace
@@ -89,6 +83,10 @@ QString AuthService::currentLocale() {
 QString AuthService::localDeviceName() {
   const QString name = QSysInfo::machineHostName();
   return name.isEmpty() ? QStringLiteral("macos") : name;
+}
+
+QString AuthService::logHeadLine() {
+  return QStringLiteral("version=") + fullVersion() + QStringLiteral(" | platform=") + kPlatform;
 }
 
 QString AuthService::fullVersion() {
@@ -337,7 +335,7 @@ Pending<qint64> AuthService::uploadLogs(const QString& content, const QString& n
   QString text = redactSecrets(content, secrets).trimmed();
   if (text.isEmpty()) return failedPending<qint64>(UserFacingError(QStringLiteral("暂无可上传的运行日志")));
   if (text.size() > log_delta::kMaxUploadBytes) text = text.right(log_delta::kMaxUploadBytes);
-  if (!text.startsWith(QLatin1String("version="))) text = versionLine() + u'\n' + text;
+  if (!text.startsWith(QLatin1String("version="))) text = logHeadLine() + u'\n' + text;
   QString noteText = note.trimmed();
   if (noteText.isEmpty()) {
     noteText = QStringLiteral("auto:") +

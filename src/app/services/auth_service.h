@@ -112,6 +112,8 @@ class AuthService : public QObject {
   [[nodiscard]] static QString localDeviceName();
   /// "2.7.2 (build 11)".
   [[nodiscard]] static QString fullVersion();
+  /// "version=2.7.2 (build 11) | platform=macos", the first line of every log upload.
+  [[nodiscard]] static QString logHeadLine();
 
  signals:
   void changed();

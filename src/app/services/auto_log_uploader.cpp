@@ -73,8 +73,7 @@ Pending<bool> AutoLogUploader::uploadIncrementalAfterSession(const QString& reas
               const QString delta = client.delta.trimmed();
               const QStringList& hostLines = host.second;
               if (hostLines.isEmpty() && delta.isEmpty()) return readyPending(done(false));
-              QStringList lines{QStringLiteral("version=") + AuthService::fullVersion() +
-                                QStringLiteral(" | platform=macos")};
+              QStringList lines{AuthService::logHeadLine()};
               if (!hostLines.isEmpty()) lines << kHostHeading << hostLines;
               if (!delta.isEmpty()) lines << kClientHeading << delta;
               const QString content = log_delta::trimUtf8Tail(lines.join(u'\n'), log_delta::kMaxUploadBytes);
