@@ -46,8 +46,9 @@ Pending<void> RelayTransfer::upload(RelayHooks hooks, const QString& localPath, 
     return done;
   }
   // An empty file is one request that only names it.
-  hooks.rpc({.op = QStringLiteral("write_chunk"), .path = remotePath, .conflict = QStringLiteral("rename")})
-      .then(hooks.context,
+  const RelayHooks& own = transfer->hooks_;
+  own.rpc({.op = QStringLiteral("write_chunk"), .path = remotePath, .conflict = QStringLiteral("rename")})
+      .then(own.context,
             [transfer](const Json&) {
               transfer->report(0, true);
               transfer->file_.close();

@@ -99,7 +99,8 @@ json writeChunk(const fs::path& folder, std::vector<std::string> names, const js
   if (offset > 0 && (!fs::exists(local) || static_cast<int64_t>(fs::file_size(local)) != offset)) {
     throw Refused("写入位置不连续");
   }
-  const auto data = fromBase64(request.value("data_b64", ""));
+  const std::string text = request.value("data_b64", "");
+  const auto data = text.empty() ? std::optional<Bytes>(Bytes{}) : fromBase64(text);
   if (!data) throw Refused("数据无效");
   std::ofstream file(local, std::ios::binary | (offset > 0 ? std::ios::app : std::ios::trunc));
   file << asText(*data);

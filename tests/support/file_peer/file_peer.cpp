@@ -1,5 +1,6 @@
 #include "support/file_peer/file_peer.h"
 
+#include "base/text.h"
 #include "platform/web_socket.h"
 
 namespace quorvane::test {
@@ -30,9 +31,23 @@ void FilePeer::answerInReverse(int count) {
   toHold_ = count;
 }
 
-void FilePeer::stayQuiet(bool quiet) {
+void FilePeer::holdReplies(bool hold) {
+  std::vector<std::string> parked;
+  std::function<void(std::string)> send;
+  {
+    const std::lock_guard lock(mutex_);
+    holding_ = hold;
+    if (!hold) parked = std::exchange(parked_, {});
+    send = send_;
+  }
+  for (std::string& text : parked) {
+    if (send) send(std::move(text));
+  }
+}
+
+void FilePeer::endReadsAt(int64_t offset) {
   const std::lock_guard lock(mutex_);
-  quiet_ = quiet;
+  readsEndAt_ = offset;
 }
 
 std::vector<json> FilePeer::requests() const {
@@ -60,23 +75,40 @@ void FilePeer::serveOnce(const std::stop_token& stop) {
       {"platform", "test"},
       {"pub_key",
        ""}}.dump());
-  const auto send = [&](std::string text) { socket.send(std::move(text)); };
+  const auto send = [&socket](std::string text) { socket.send(std::move(text)); };
+  {
+    const std::lock_guard lock(mutex_);
+    send_ = send;
+  }
   while (!stop.stop_requested()) {
     const auto received = socket.receive(kReceivePoll);
-    if (received.status == Status::kClosed) return;
+    if (received.status == Status::kClosed) break;
     if (received.status == Status::kTimedOut) continue;
     const json message = json::parse(received.text, nullptr, false);
     if (message.is_object() && message.value("type", "") == "file_req") take(message, send);
   }
+  const std::lock_guard lock(mutex_);
+  send_ = nullptr;
 }
 
 void FilePeer::take(const json& request, const std::function<void(std::string)>& send) {
-  const std::string reply = answerFileRequest(options_.folder, request).dump();
+  json answer = answerFileRequest(options_.folder, request);
   std::vector<std::string> toSend;
   {
     const std::lock_guard lock(mutex_);
+    if (readsEndAt_ >= 0 && request.value("op", "") == "read_chunk" && answer.value("ok", false)) {
+      const int64_t offset = request.value("offset", int64_t{0});
+      auto data = fromBase64(answer.value("data_b64", "")).value_or(Bytes{});
+      data.resize(static_cast<size_t>(std::clamp<int64_t>(readsEndAt_ - offset, 0, std::ssize(data))));
+      answer["data_b64"] = toBase64(data);
+      answer["eof"] = offset + std::ssize(data) >= readsEndAt_;
+    }
+    const std::string reply = answer.dump();
     requests_.push_back(request);
-    if (quiet_) return;
+    if (holding_) {
+      parked_.push_back(reply);
+      return;
+    }
     if (toHold_ == 0) {
       toSend.push_back(reply);
     } else {

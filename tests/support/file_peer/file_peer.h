@@ -32,8 +32,10 @@ class FilePeer {
 
   /// The next `count` requests are answered together, once the last of them arrived, newest first.
   void answerInReverse(int count);
-  /// Requests are taken but never answered while this is on.
-  void stayQuiet(bool quiet);
+  /// While on, replies wait; when switched off, those that waited go out in order.
+  void holdReplies(bool hold);
+  /// Reads end at this offset, as if the file were that long, while its size stays the true one.
+  void endReadsAt(int64_t offset);
 
   /// Every request as it arrived, oldest first.
   [[nodiscard]] std::vector<nlohmann::json> requests() const;
@@ -49,7 +51,10 @@ class FilePeer {
   std::vector<nlohmann::json> requests_;
   std::vector<std::string> held_;
   int toHold_ = 0;
-  bool quiet_ = false;
+  bool holding_ = false;
+  std::vector<std::string> parked_;
+  std::function<void(std::string)> send_;
+  int64_t readsEndAt_ = -1;
   std::jthread thread_;
 };
 
