@@ -24,6 +24,13 @@ Options Options::parse(std::span<const std::string_view> arguments) {
       options.port = *port;
     } else if (name == "--data") {
       options.dataFolder = value();
+    } else if (name == "--timeout") {
+      constexpr int kMostPatience = 3600;
+      const auto seconds = parseInteger<int>(value());
+      if (!seconds || *seconds < 1 || *seconds > kMostPatience) {
+        throw std::invalid_argument("--timeout needs a number of seconds from 1 to 3600");
+      }
+      options.patience = std::chrono::seconds(*seconds);
     } else if (name == "--cert") {
       options.certificateFile = value();
     } else if (name == "--key") {
@@ -39,7 +46,8 @@ Options Options::parse(std::span<const std::string_view> arguments) {
 }
 
 std::string_view Options::usage() {
-  return R"(Usage: quorvane-service [--listen ADDRESS] [--port N] [--data DIR] [--cert FILE --key FILE]
+  return R"(Usage: quorvane-service [--listen ADDRESS] [--port N] [--data DIR] [--timeout SECONDS]
+                        [--cert FILE --key FILE]
 
 Accounts, signalling, STUN and a relay for Quorvane.
 
@@ -47,12 +55,16 @@ Accounts, signalling, STUN and a relay for Quorvane.
   --port N          TCP port of the API and of the WebSocket at /ws, and UDP port of the relay
                     (default 23880; 0 takes free ones). STUN answers on UDP 3478 and 3479.
   --data DIR        Folder of the database (default $XDG_DATA_HOME/Quorvane/service).
+  --timeout SECONDS How long a client has to send one request or to take its response, and
+                    how long a connection may stay idle between requests (default 30).
   --cert FILE       Certificate chain for TLS, in PEM.
   --key FILE        Its private key, in PEM.
   --help            Show this text.
 
 Optional files in the data folder: app_version.json (version policy), popups.json (a list of
 notices) and capabilities.json (transport policy).
+
+Connections are capped below the limit of open files (ulimit -n), and at 900.
 )";
 }
 

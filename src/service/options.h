@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -14,6 +15,8 @@ struct Options {
   std::filesystem::path dataFolder;  ///< Empty for the default.
   std::string certificateFile;
   std::string keyFile;
+  /// How long a client has to send a whole request, or to take a response.
+  std::chrono::seconds patience{30};
   bool help = false;
 
   /// Throws std::invalid_argument, with a text for the user.

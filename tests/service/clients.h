@@ -1,7 +1,11 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include "base/handle.h"
 #include "platform/udp_socket.h"
 #include "platform/web_socket.h"
 #include "support/service/running_service.h"
@@ -40,6 +44,35 @@ inline constexpr const char* kDevicePassword = "246810";
                {"port_step", -2},
                {"candidates", candidateAt("10.0.0.9")}},
               credentials);
+}
+
+/// A bare TCP connection to the service's port. Invalid when it is refused.
+[[nodiscard]] inline UniqueFd connectTo(const RunningService& service) {
+  UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in address{.sin_family = AF_INET,
+                            .sin_port = htons(service.port()),
+                            .sin_addr = {inet_addr(service.host().c_str())}};
+  if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  return socket;
+}
+
+inline void sendAll(int socket, std::string_view bytes) {
+  ASSERT_EQ(send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+}
+
+/// Whether the service ends the connection before our patience runs out. Gives what it sent first.
+[[nodiscard]] inline std::optional<std::string> untilHangUp(int socket) {
+  std::string received;
+  const Instant deadline = monotonicNow() + kPatience;
+  for (pollfd waiting{.fd = socket, .events = POLLIN}; monotonicNow() < deadline;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonicNow());
+    if (poll(&waiting, 1, static_cast<int>(left.count()) + 1) != 1) continue;
+    std::array<char, 4096> buffer;
+    const ssize_t size = recv(socket, buffer.data(), buffer.size(), 0);
+    if (size <= 0) return received;
+    received.append(buffer.data(), static_cast<size_t>(size));
+  }
+  return std::nullopt;
 }
 
 /// Whether `reply` carries an error text that starts with a Chinese character.

@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 
 #include <csignal>
@@ -16,16 +15,10 @@ using Program = ServiceWithHost;
 
 /// Sends `bytes` as they are, and gives all that comes back until the service hangs up.
 std::string rawExchange(const RunningService& service, std::string_view bytes) {
-  const UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  const sockaddr_in address{.sin_family = AF_INET,
-                            .sin_port = htons(service.port()),
-                            .sin_addr = {inet_addr(service.host().c_str())}};
-  if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-  send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  const UniqueFd socket = connectTo(service);
+  sendAll(socket.get(), bytes);
   shutdown(socket.get(), SHUT_WR);
-  std::string reply;
-  for (char byte = 0; read(socket.get(), &byte, 1) == 1;) reply += byte;
-  return reply;
+  return untilHangUp(socket.get()).value_or("");
 }
 
 std::string postOf(const std::string& body) {
@@ -115,9 +108,12 @@ TEST(CommandLine, ExplainsWhatItRefuses) {
   const std::tuple<std::vector<std::string>, int, const char*> cases[] = {
       {{"--help"}, 0, "Usage:"},
       {{"--listen", "0.0.0.0"}, 2, "only TLS"},
+      {{"--listen", "::"}, 2, "only TLS"},
       {{"--listen", "nowhere"}, 2, "not an IP address"},
       {{"--port", "65536"}, 2, "--port"},
       {{"--port"}, 2, "needs a value"},
+      {{"--timeout", "0"}, 2, "--timeout"},
+      {{"--timeout", "soon"}, 2, "--timeout"},
       {{"--cert", "a.pem"}, 2, "go together"},
       {{"--cert", "a.pem", "--key", "b.pem"}, 1, "cannot use a.pem"},
       {{"--listen", other.host(), "--port", "0"}, 1, "cannot listen on UDP"},

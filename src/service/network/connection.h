@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <utility>
 
 namespace boost::asio::ssl {
@@ -15,8 +16,11 @@ struct Service;
 
 namespace asio = boost::asio;
 
-/// Serve one accepted connection until it ends. A broken one ends with an exception.
-asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service);
-asio::awaitable<void> serveTls(asio::ip::tcp::socket socket, asio::ssl::context& tls, Service& service);
+/// Serve one accepted connection until it ends. A broken one ends with an exception. `patience` bounds
+/// the TLS handshake, each request and response, and the idle time between requests.
+asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service,
+                                 std::chrono::seconds patience);
+asio::awaitable<void> serveTls(asio::ip::tcp::socket socket, asio::ssl::context& tls, Service& service,
+                               std::chrono::seconds patience);
 
 }  // namespace quorvane::service

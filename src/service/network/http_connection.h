@@ -10,8 +10,6 @@ namespace quorvane::service {
 
 namespace http = beast::http;
 
-/// The time that a client has to send a whole request, or to take a response.
-inline constexpr auto kHttpPatience = 30s;
 /// Room for the largest log upload with every character escaped.
 inline constexpr uint64_t kMaxBodyBytes = 2 << 20;
 
@@ -51,9 +49,10 @@ inline asio::awaitable<void> drainAndClose(beast::tcp_stream& stream) {
   }
 }
 
-/// Answers requests in turn, until the client leaves or upgrades to the signalling socket.
+/// Answers requests in turn, until the client leaves, upgrades to the signalling socket, or keeps us
+/// waiting longer than `patience`.
 template <typename Stream>
-asio::awaitable<void> serveHttp(Stream stream, Service& service) {
+asio::awaitable<void> serveHttp(Stream stream, Service& service, std::chrono::seconds patience) {
   beast::tcp_stream& tcp = beast::get_lowest_layer(stream);
   const std::string source = tcp.socket().remote_endpoint().address().to_string();
   beast::flat_buffer buffer;
@@ -61,7 +60,7 @@ asio::awaitable<void> serveHttp(Stream stream, Service& service) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kMaxBodyBytes);
     beast::error_code error;
-    tcp.expires_after(kHttpPatience);
+    tcp.expires_after(patience);
     co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
     if (error == http::error::end_of_stream || error == beast::error::timeout) co_return;
 
@@ -75,7 +74,7 @@ asio::awaitable<void> serveHttp(Stream stream, Service& service) {
     const auto response = toHttp(
         error ? refuseUnreadable(error) : answer(service, fromHttp(parser.release(), source), wallNow()),
         keepAlive);
-    tcp.expires_after(kHttpPatience);
+    tcp.expires_after(patience);
     co_await http::async_write(stream, response, asio::use_awaitable);
   }
   co_await drainAndClose(tcp);

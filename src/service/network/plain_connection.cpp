@@ -2,8 +2,9 @@
 
 namespace quorvane::service {
 
-asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service) {
-  return serveHttp(beast::tcp_stream(std::move(socket)), service);
+asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service,
+                                 std::chrono::seconds patience) {
+  return serveHttp(beast::tcp_stream(std::move(socket)), service, patience);
 }
 
 }  // namespace quorvane::service

@@ -6,6 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <sys/resource.h>
 
 #include <iostream>
 
@@ -21,8 +22,11 @@ namespace {
 using asio::ip::tcp;
 using boost::system::error_code;
 
-/// Within the usual limit of 1024 open files.
-constexpr size_t kMaxConnections = 900;
+/// Each connection may hold a whole request body in memory.
+constexpr size_t kMostConnections = 900;
+/// Open files that are not connections: the database and its journal, the UDP ports, the event loops'
+/// own descriptors, and room for an accepted socket that is turned away.
+constexpr rlim_t kReservedFiles = 32;
 constexpr auto kAcceptPause = 100ms;
 constexpr auto kExpiryInterval = 5s;
 
@@ -48,6 +52,17 @@ std::optional<asio::ssl::context> loadTls(const Options& options) {
   return tls;
 }
 
+/// So many that the service never runs out of descriptors, which would stall new connections in the
+/// queue and fail the database.
+size_t connectionCap() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return kMostConnections;
+  if (files.rlim_cur <= kReservedFiles) {
+    throw std::runtime_error(concat("the limit of open files (", files.rlim_cur, ") is too low"));
+  }
+  return std::min<size_t>(kMostConnections, files.rlim_cur - kReservedFiles);
+}
+
 tcp::acceptor listenOn(asio::io_context& io, const tcp::endpoint& local) {
   try {
     return {io, local};
@@ -60,7 +75,9 @@ tcp::acceptor listenOn(asio::io_context& io, const tcp::endpoint& local) {
 class Server {
  public:
   explicit Server(const Options& options)
-      : tls_(loadTls(options)),
+      : patience_(options.patience),
+        maxConnections_(connectionCap()),
+        tls_(loadTls(options)),
         acceptor_(listenOn(io_, {listenAddress(options), options.port})),
         datagrams_(acceptor_.local_endpoint().address(), options.port),
         service_(options.dataFolder, [this] { return datagrams_.issueRelayTicket(); }) {}
@@ -88,9 +105,9 @@ class Server {
       tcp::socket socket = co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, error));
       if (error) {
         co_await pause(kAcceptPause);  // Out of descriptors, most likely: trying at once would spin.
-      } else if (connections_ < kMaxConnections) {
+      } else if (connections_ < maxConnections_) {
         serve(std::move(socket));
-      }
+      }  // Otherwise the socket closes here: the client learns at once, and may try again.
     }
   }
 
@@ -98,9 +115,10 @@ class Server {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     ++connections_;
-    asio::co_spawn(
-        io_, tls_ ? serveTls(std::move(socket), *tls_, service_) : servePlain(std::move(socket), service_),
-        [this](const std::exception_ptr& /*brokenConnection*/) { --connections_; });
+    asio::co_spawn(io_,
+                   tls_ ? serveTls(std::move(socket), *tls_, service_, patience_)
+                        : servePlain(std::move(socket), service_, patience_),
+                   [this](const std::exception_ptr& /*brokenConnection*/) { --connections_; });
   }
 
   asio::awaitable<void> expireForever() {
@@ -115,6 +133,8 @@ class Server {
     co_await timer.async_wait(asio::use_awaitable);
   }
 
+  std::chrono::seconds patience_;
+  size_t maxConnections_;
   std::optional<asio::ssl::context> tls_;
   asio::io_context io_{1};
   asio::signal_set stopSignals_{io_, SIGTERM, SIGINT};

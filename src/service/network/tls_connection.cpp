@@ -5,11 +5,12 @@
 
 namespace quorvane::service {
 
-asio::awaitable<void> serveTls(asio::ip::tcp::socket socket, asio::ssl::context& tls, Service& service) {
+asio::awaitable<void> serveTls(asio::ip::tcp::socket socket, asio::ssl::context& tls, Service& service,
+                               std::chrono::seconds patience) {
   asio::ssl::stream<beast::tcp_stream> stream(std::move(socket), tls);
-  beast::get_lowest_layer(stream).expires_after(kHttpPatience);
+  beast::get_lowest_layer(stream).expires_after(patience);
   co_await stream.async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
-  co_await serveHttp(std::move(stream), service);
+  co_await serveHttp(std::move(stream), service, patience);
 }
 
 }  // namespace quorvane::service

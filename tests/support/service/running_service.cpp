@@ -22,7 +22,8 @@ json requireOk(ServiceReply reply) {
 
 }  // namespace
 
-RunningService::RunningService() {
+RunningService::RunningService(std::vector<std::string> options, std::vector<std::string> launcher)
+    : options_(std::move(options)), launcher_(std::move(launcher)) {
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     const auto random = randomBytes<4>();
     host_ = concat("127.", 1 + random[0] % 254, ".", +random[1], ".", 1 + random[2] % 254);
@@ -84,9 +85,12 @@ void RunningService::crashAndRestart() {
 }
 
 bool RunningService::start() {
-  process_ = std::make_unique<ChildProcess>(
-      Command{.arguments = {builtProgram("quorvane-service"), "--listen", host_, "--port",
-                            std::to_string(port_), "--data", data_.path()}});
+  Command command{.arguments = launcher_};
+  command.arguments.insert(command.arguments.end(),
+                           {builtProgram("quorvane-service"), "--listen", host_, "--port",
+                            std::to_string(port_), "--data", data_.path()});
+  command.arguments.insert(command.arguments.end(), options_.begin(), options_.end());
+  process_ = std::make_unique<ChildProcess>(command);
   const auto isReady = [this] { return process_->output().find(" ready on ") != std::string::npos; };
   return eventually([&] { return isReady() || process_->wait(0s); }) && isReady();
 }

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -19,7 +21,8 @@ class RunningService {
  public:
   static constexpr const char* kPassword = "correct horse";
 
-  RunningService();
+  /// `options` follow the usual ones; `launcher` (such as a program that sets limits) runs it.
+  explicit RunningService(std::vector<std::string> options = {}, std::vector<std::string> launcher = {});
 
   /// The 127.x address, which also answers STUN and relays.
   [[nodiscard]] const std::string& host() const { return host_; }
@@ -47,6 +50,8 @@ class RunningService {
  private:
   [[nodiscard]] bool start();
 
+  std::vector<std::string> options_;
+  std::vector<std::string> launcher_;
   TempFolder data_;
   std::string host_;
   uint16_t port_ = 0;
