@@ -226,6 +226,34 @@ TEST_F(AccountTest, TrustsOnlyVerifiedCertificates) {
   EXPECT_EQ(versionFrom(wrongName, caFileOf(wrongName, "wrong.pem")), app::http_failure::kUntrusted);
 }
 
+TEST_F(MisbehavingService, AsksForTheNoticesOfThisPlatformAndVersionAtStartUp) {
+  auto store = openStore();
+  store->setAuthSession("kept", kPhone, {});
+  server.on("/api/auth/me", {.body = kSessionReply});
+  server.on("/api/app/version", {.body = R"({"min_version":"2.8.0"})"});
+  server.on("/api/app/popups", {.body = R"({"popups":[{"id":"n","title":"公告","body":"b"}]})"});
+  auto auth = clientOfScripted(*store);
+  await(auth->init());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return auth->versionPolicy() && !auth->popupResources().isEmpty(); }));
+  for (const ScriptedHttpServer::Request& request : server.requests()) {
+    if (request.path == "/api/app/popups") {
+      EXPECT_TRUE(request.query.startsWith("platform=macos&app_version=2.7.2&build_number=11&arch="))
+          << request.query.toStdString();
+      EXPECT_TRUE(request.query.contains("&locale=")) << request.query.toStdString();
+      EXPECT_EQ(request.headers.value("authorization"), "Bearer kept");
+    }
+    if (request.path == "/api/app/version") {
+      EXPECT_FALSE(request.headers.contains("authorization"));
+    }
+  }
+  EXPECT_EQ(auth->pendingPopupResources().front().kind, QStringLiteral("force_update"));
+
+  server.on("/api/app/popups", {.body = R"({"popups":[{"id":"m","title":"新","priority":"high"}]})"});
+  await(auth->fetchAppPopups());
+  ASSERT_EQ(auth->popupResources().size(), 1);
+  EXPECT_EQ(auth->popupResources()[0].id, QStringLiteral("n")) << "an unusable reply changes nothing";
+}
+
 TEST_F(MisbehavingService, SendsTheHeadersAndBodyOfASignIn) {
   auto store = openStore();
   server.on("/api/auth/login", {.body = kSessionReply});

@@ -36,7 +36,9 @@ void ScriptedHttpServer::read(QTcpSocket* socket) {
   Request request;
   const QList<QByteArray> start = lines.front().trimmed().split(' ');
   request.method = start.value(0);
-  request.path = QString::fromUtf8(start.value(1).split('?').front());
+  const QList<QByteArray> target = start.value(1).split('?');
+  request.path = QString::fromUtf8(target.front());
+  request.query = QString::fromUtf8(target.value(1));
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const qsizetype colon = lines[i].indexOf(':');
     if (colon > 0)

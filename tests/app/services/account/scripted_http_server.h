@@ -24,6 +24,7 @@ class ScriptedHttpServer : public QObject {
   struct Request {
     QByteArray method;
     QString path;  ///< Without the query.
+    QString query;
     QByteArray body;
     QMap<QByteArray, QByteArray> headers;  ///< Names in lower case.
   };
