@@ -102,6 +102,27 @@ TEST(Stun, AnswersAnIndependentClient) {
   EXPECT_THAT(client.output(), HasSubstr("reflexive addr: 127."));
 }
 
+TEST(Ipv6, ItsLoopbackIsServedWithoutTls) {
+  const TempFolder data;
+  ChildProcess service({.arguments = {builtProgram("quorvane-service"), "--listen", "::1", "--port", "0",
+                                      "--data", data.path()}});
+  ASSERT_TRUE(service.waitForOutput("\n")) << service.output();
+  const std::string url(split(service.output(), ' ').at(3));
+  EXPECT_EQ(platform::httpRequest({.url = url + "/api/app/version", .timeout = kPatience}).status, 200);
+
+  const platform::UdpSocket prober = platform::UdpSocket::open().value();
+  const wire::StunRequest request = wire::buildStunRequest();
+  prober.send(request.bytes, platform::SocketAddress::parse("::1", wire::kStunPort).value());
+  Bytes buffer(2048);
+  const auto answer = prober.receive(buffer, kPatience);
+  ASSERT_TRUE(answer);
+  const auto mapped = wire::parseStunResponse(answer->bytes, request.txId);
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(mapped->ip, "::1");
+  EXPECT_TRUE(mapped->v6);
+  EXPECT_EQ(mapped->port, prober.localPort());
+}
+
 TEST(CommandLine, ExplainsWhatItRefuses) {
   const TempFolder data;
   const RunningService other;
