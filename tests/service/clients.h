@@ -75,6 +75,14 @@ inline void sendAll(int socket, std::string_view bytes) {
   return std::nullopt;
 }
 
+/// Sends `bytes` as they are, and gives all that comes back until the service hangs up.
+[[nodiscard]] inline std::string rawExchange(const RunningService& service, std::string_view bytes) {
+  const UniqueFd socket = connectTo(service);
+  sendAll(socket.get(), bytes);
+  shutdown(socket.get(), SHUT_WR);
+  return untilHangUp(socket.get()).value_or("");
+}
+
 /// Whether `reply` carries an error text that starts with a Chinese character.
 [[nodiscard]] inline bool explainsInChinese(const json& reply) {
   const auto lead = static_cast<uint8_t>(reply.value("error", "").c_str()[0]);

@@ -13,14 +13,6 @@ namespace {
 using testing::HasSubstr;
 using Program = ServiceWithHost;
 
-/// Sends `bytes` as they are, and gives all that comes back until the service hangs up.
-std::string rawExchange(const RunningService& service, std::string_view bytes) {
-  const UniqueFd socket = connectTo(service);
-  sendAll(socket.get(), bytes);
-  shutdown(socket.get(), SHUT_WR);
-  return untilHangUp(socket.get()).value_or("");
-}
-
 std::string postOf(const std::string& body) {
   return concat("POST /captcha/check HTTP/1.1\r\nContent-Length: ", body.size(), "\r\n\r\n", body);
 }

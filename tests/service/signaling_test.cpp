@@ -1,11 +1,17 @@
+#include <gmock/gmock.h>
+
 #include <set>
 
+#include "base/text.h"
 #include "clients.h"
 #include "wire/relay_register.h"
 
 namespace quorvane::test {
 namespace {
 
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::StartsWith;
 using Pairing = ServiceWithHost;
 using HostRegistration = ServiceWithHost;
 using FileRequest = ServiceWithHost;
@@ -70,7 +76,10 @@ TEST_F(Pairing, UsesUpAnAssistLinkThatOnlyTheOwnerMakesOrRevokes) {
   const std::string path = "/api/v1/assist-links/" + token;
   EXPECT_EQ(service.call("DELETE", path, stranger).status, 404);
   EXPECT_EQ(service.call("GET", path + "/meta").body.at("device_name"), "书房");
-  EXPECT_EQ(service.call("GET", "/join/" + token).status, 302);
+  // The web link in the invitation opens the app, which finds the token in its deep link.
+  EXPECT_THAT(
+      rawExchange(service, concat("GET /join/", token, " HTTP/1.1\r\n\r\n")),
+      AllOf(StartsWith("HTTP/1.1 302"), HasSubstr("\r\nLocation: quorvane://join?token=" + token + "\r\n")));
 
   EXPECT_EQ(pair({{"assist_token", token}, {"device_id", ""}}).at("type"), "peer_pair");
   EXPECT_EQ(host.receive().at("require_confirm"), true);
