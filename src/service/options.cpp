@@ -56,7 +56,8 @@ Accounts, signalling, STUN and a relay for Quorvane.
                     (default 23880; 0 takes free ones). STUN answers on UDP 3478 and 3479.
   --data DIR        Folder of the database (default $XDG_DATA_HOME/Quorvane/service).
   --timeout SECONDS How long a client has to send one request or to take its response, and
-                    how long a connection may stay idle between requests (default 30).
+                    how long a connection may stay idle between requests (default 30). A
+                    silent signalling socket is pinged after as long, and dropped after twice.
   --cert FILE       Certificate chain for TLS, in PEM.
   --key FILE        Its private key, in PEM.
   --help            Show this text.

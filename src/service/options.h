@@ -15,7 +15,8 @@ struct Options {
   std::filesystem::path dataFolder;  ///< Empty for the default.
   std::string certificateFile;
   std::string keyFile;
-  /// How long a client has to send a whole request, or to take a response.
+  /// How long a client has to send a whole request, or to take a response; how long a signalling socket
+  /// may be silent before it is pinged.
   std::chrono::seconds patience{30};
   bool help = false;
 

@@ -28,6 +28,36 @@ TEST(Connections, AClientThatKeepsTheServiceWaitingIsLetGoButAHostIsNot) {
   EXPECT_EQ(host.receive().at("type"), "peer_pair");
 }
 
+/// A host that upgrades and registers by hand, and then answers no ping.
+UniqueFd registerDeafHost(const RunningService& service, const std::string& token) {
+  UniqueFd socket = connectTo(service);
+  sendAll(socket.get(),
+          "GET /ws HTTP/1.1\r\nHost: service\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  std::array<char, 512> upgraded{};
+  EXPECT_GT(recv(socket.get(), upgraded.data(), upgraded.size() - 1, 0), 0);
+  EXPECT_THAT(upgraded.data(), StartsWith("HTTP/1.1 101"));
+  const std::string text = registration(token).dump();
+  constexpr size_t kShortestWithTwoLengthBytes = 126;
+  EXPECT_GE(text.size(), kShortestWithTwoLengthBytes);
+  // A final text frame, masked with zeros so that the text stands as it is.
+  std::string frame = {'\x81', static_cast<char>(0x80 | kShortestWithTwoLengthBytes),
+                       static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)};
+  frame += std::string(4, '\0') + text;
+  sendAll(socket.get(), frame);
+  return socket;
+}
+
+TEST(Connections, AHostThatAnswersNoPingGoesOffline) {
+  const RunningService service({"--timeout", "1"});
+  const std::string owner = service.signUp();
+  const UniqueFd deaf = registerDeafHost(service, owner);
+  ASSERT_TRUE(eventually([&] { return service.isOnline(owner, kDevice); }));
+
+  EXPECT_TRUE(untilHangUp(deaf.get()));
+  EXPECT_FALSE(service.isOnline(owner, kDevice));
+}
+
 TEST(Connections, BeyondWhatItsDescriptorsAllowAreTurnedAwayUntilOthersLeave) {
   constexpr int kOpenFiles = 64;
   const RunningService service({}, {"prlimit", concat("--nofile=", kOpenFiles), "--"});

@@ -65,7 +65,8 @@ asio::awaitable<void> serveHttp(Stream stream, Service& service, std::chrono::se
     if (error == http::error::end_of_stream || error == beast::error::timeout) co_return;
 
     if (!error && beast::websocket::is_upgrade(parser.get()) && parser.get().target() == "/ws") {
-      const auto socket = std::make_shared<SignalingSocket<Stream>>(std::move(stream));
+      // A silent peer is pinged after `patience`, and is gone when it stays silent as long again.
+      const auto socket = std::make_shared<SignalingSocket<Stream>>(std::move(stream), 2 * patience);
       co_await socket->serve(parser.get(), source, service.signaling);
       co_return;
     }

@@ -19,10 +19,11 @@ namespace beast = boost::beast;
 template <typename Stream>
 class SignalingSocket final : public Peer, public std::enable_shared_from_this<SignalingSocket<Stream>> {
  public:
-  explicit SignalingSocket(Stream stream) : socket_(std::move(stream)) {
+  /// A ping goes out half-way through `silenceLimit`, so only a dead peer stays silent that long.
+  SignalingSocket(Stream stream, std::chrono::seconds silenceLimit) : socket_(std::move(stream)) {
     beast::get_lowest_layer(socket_).expires_never();
     socket_.set_option(beast::websocket::stream_base::timeout{
-        .handshake_timeout = kHandshakeLimit, .idle_timeout = kSilenceLimit, .keep_alive_pings = true});
+        .handshake_timeout = kHandshakeLimit, .idle_timeout = silenceLimit, .keep_alive_pings = true});
     socket_.read_message_max(kMaxMessageBytes);
     socket_.auto_fragment(false);
   }
@@ -53,8 +54,6 @@ class SignalingSocket final : public Peer, public std::enable_shared_from_this<S
 
  private:
   static constexpr auto kHandshakeLimit = 10s;
-  /// A ping goes out half-way, so only a dead peer stays silent this long.
-  static constexpr auto kSilenceLimit = 60s;
   static constexpr size_t kMaxMessageBytes = 1 << 20;
   /// A peer that lets this much pile up has stopped reading.
   static constexpr size_t kMaxQueuedBytes = 8 << 20;
