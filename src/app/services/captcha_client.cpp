@@ -1,11 +1,12 @@
 #include "app/services/captcha_client.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
-
-#include "app/services/aes_block_cipher.h"
 
 namespace quorvane::app {
 namespace {
@@ -32,22 +33,32 @@ QByteArray decodeImage(const QString& base64) {
 }  // namespace
 
 QByteArray AjCaptchaCrypto::encryptAesEcbPkcs5Bytes(const QByteArray& plain, const QByteArray& key) {
-  if (!AesBlockCipher::acceptsKeyOf(key.size())) {
+  const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_ecb()
+                             : key.size() == 24 ? EVP_aes_192_ecb()
+                             : key.size() == 32 ? EVP_aes_256_ecb()
+                                                : nullptr;
+  if (cipher == nullptr) {
     throw std::invalid_argument("AES key must be 16, 24, or 32 bytes (got " + std::to_string(key.size()) +
                                 ")");
   }
-  const AesBlockCipher cipher(key);
-  constexpr qsizetype kBlock = AesBlockCipher::kBlockBytes;
-  QByteArray padded = plain;
-  const qsizetype padding = kBlock - plain.size() % kBlock;
-  padded.append(padding, static_cast<char>(padding));
-  QByteArray sealed(padded.size(), Qt::Uninitialized);
-  for (qsizetype at = 0; at < padded.size(); at += kBlock) {
-    AesBlockCipher::Block block{};
-    std::memcpy(block.data(), padded.constData() + at, kBlock);
-    block = cipher.encrypt(block);
-    std::memcpy(sealed.data() + at, block.data(), kBlock);
+  constexpr int kBlock = 16;
+  const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                                EVP_CIPHER_CTX_free);
+  QByteArray sealed(plain.size() + kBlock, Qt::Uninitialized);
+  auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+  int written = 0;
+  int finished = 0;
+  // PKCS#7 padding, the cipher's default, is PKCS#5 padding widened to AES's block.
+  if (!context ||
+      EVP_EncryptInit_ex(context.get(), cipher, nullptr,
+                         reinterpret_cast<const unsigned char*>(key.constData()), nullptr) != 1 ||
+      EVP_EncryptUpdate(context.get(), out, &written,
+                        reinterpret_cast<const unsigned char*>(plain.constData()),
+                        static_cast<int>(plain.size())) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1) {
+    throw std::runtime_error("AES encryption failed");
   }
+  sealed.truncate(written + finished);
   return sealed;
 }
 
