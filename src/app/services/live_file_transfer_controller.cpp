@@ -175,61 +175,45 @@ void LiveFileTransferController::notify() {
 }
 
 Pending<void> LiveFileTransferController::loadRoots() {
-  loading_ = true;
-  errorText_.reset();
   currentPath_.clear();
   pathHistory_.clear();
-  notify();
-  auto done = startedPromise<void>();
-  rpc({.op = QStringLiteral("roots")})
-      .then(this,
-            [this, done](const Json& reply) {
-              if (const auto entries = readRemoteEntries(reply)) {
-                entries_ = *entries;
-              } else {
-                errorText_ = kFailed;
-              }
-              loading_ = false;
-              notify();
-              done->finish();
-            })
-      .onFailed(this, [this, done](const std::exception& failure) {
-        errorText_ = failureText(failure, kFailed);
-        loading_ = false;
-        notify();
-        done->finish();
-      });
-  return done->future();
+  return list({.op = QStringLiteral("roots")}, [](const Json&) {});
 }
 
 Pending<void> LiveFileTransferController::openDirectory(const QString& path, bool pushHistory) {
   if (path.isEmpty()) return loadRoots();
-  const QString previous = currentPath_;
+  return list({.op = QStringLiteral("list"), .path = path},
+              [this, path, previous = currentPath_, pushHistory](const Json& reply) {
+                if (pushHistory) pathHistory_.append(previous);
+                currentPath_ = jsonText(reply, "path", path);
+              });
+}
+
+Pending<void> LiveFileTransferController::list(const FileRequest& request,
+                                               const std::function<void(const Json& reply)>& onListed) {
   loading_ = true;
   errorText_.reset();
   notify();
   auto done = startedPromise<void>();
-  rpc({.op = QStringLiteral("list"), .path = path})
+  const auto finish = [this, done](const std::optional<QString>& error) {
+    if (error) errorText_ = error;
+    loading_ = false;
+    notify();
+    done->finish();
+  };
+  rpc(request)
       .then(this,
-            [this, done, path, previous, pushHistory](const Json& reply) {
+            [this, onListed, finish](const Json& reply) {
               const auto entries = readRemoteEntries(reply);
-              if (entries) {
-                if (pushHistory) pathHistory_.append(previous);
-                currentPath_ = jsonText(reply, "path", path);
-                entries_ = *entries;
-              } else {
-                errorText_ = kFailed;
+              if (!entries) {
+                finish(kFailed);
+                return;
               }
-              loading_ = false;
-              notify();
-              done->finish();
+              onListed(reply);
+              entries_ = *entries;
+              finish(std::nullopt);
             })
-      .onFailed(this, [this, done](const std::exception& failure) {
-        errorText_ = failureText(failure, kFailed);
-        loading_ = false;
-        notify();
-        done->finish();
-      });
+      .onFailed(this, [finish](const std::exception& failure) { finish(failureText(failure, kFailed)); });
   return done->future();
 }
 

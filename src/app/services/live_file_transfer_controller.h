@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -134,6 +135,8 @@ class LiveFileTransferController : public QObject {
   };
 
   QString nextRequestId(const char* prefix);
+  /// Shows the entries of a listing's reply, after `onListed` took what else it needs from it.
+  Pending<void> list(const FileRequest& request, const std::function<void(const Json& reply)>& onListed);
   void sendOverSignaling(const FileRequest& request, const std::shared_ptr<QPromise<Json>>& waiter);
   void ensureNativeEvents();
   void onNativeEvent(const QVariantMap& event);

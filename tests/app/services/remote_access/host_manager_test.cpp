@@ -230,6 +230,22 @@ TEST_F(HostManagerTest, AStopDuringAStartWins) {
   EXPECT_FALSE(fs::exists(stand.path() / "input"));
 }
 
+TEST_F(HostManagerTest, ARestartRunsANewAgentAndALateExitOfTheOldOneChangesNothing) {
+  auto manager = managerIn(agentFolderWithScript("cat > /dev/null\nexec sleep 600\n"));
+  await(manager->startHost());
+  const qint64 first = manager->agentPid().value();
+  await(manager->restartHost());
+  ASSERT_TRUE(manager->isRunning());
+  const qint64 second = manager->agentPid().value();
+  EXPECT_NE(first, second);
+  // Reaped, so its exit has reached the manager.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists("/proc/" + std::to_string(first)); }, 30'000));
+  EXPECT_TRUE(manager->isRunning());
+  EXPECT_TRUE(manager->statusText().startsWith("运行中 · UDP "));
+  await(manager->stopHost());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return isGone(second); }, 30'000));
+}
+
 TEST_F(HostManagerTest, TheAgentIsLookedForBesideTheAppOnly) {
   const fs::path elsewhere = agentFolderWith(stubbornAgent());
   const TempFolder empty;
