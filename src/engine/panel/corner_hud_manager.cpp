@@ -57,7 +57,8 @@ void CornerHudManager::dismiss(const QString& cardId) {
 bool CornerHudManager::revealInFolder(const QString& path) {
   const QString target = existingPath(path);
   if (target.isEmpty()) return false;
-  const QString folder = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
+  // Opening the folder that holds it is as near as the desktop's file managers agree to come.
+  const QString folder = QFileInfo(target).absolutePath();
   QMetaObject::invokeMethod(
       this, [this, folder] { launcher_(kOpener, {folder}); }, Qt::QueuedConnection);
   return true;

@@ -40,7 +40,7 @@ class CornerHudManager : public QObject {
   /// "collapsible", "actions".
   void showOrUpdate(const QVariantMap& card);
   void dismiss(const QString& cardId);
-  /// False for an empty path or one that names nothing; otherwise shows its folder.
+  /// False for an empty path or one that names nothing; otherwise shows the folder that holds it.
   bool revealInFolder(const QString& path);
   /// False for an empty path or one that names nothing; otherwise opens it with its usual program.
   bool openFile(const QString& path);
