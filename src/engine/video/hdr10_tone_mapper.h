@@ -22,13 +22,14 @@ class Hdr10ToneMapper {
   /// Converts any other decoded picture with BT.709 and no tone curve; null when that fails.
   [[nodiscard]] platform::ImageRef fallbackToBgra(const platform::DecodedImage& source);
 
+  /// Steps of the curve tables over 0..1.
+  static constexpr int kCurveSteps = 1 << 16;
+
  private:
   struct Rows;
 
   [[nodiscard]] platform::ImageRef acquireOutputLocked(platform::Size size, uint8_t*& pixels);
   void mapRows(const Rows& rows, int first, int end) const;
-
-  static constexpr int kCurveSteps = 1 << 16;
 
   std::mutex mutex_;
   std::unique_ptr<platform::BgraPool> pool_;

@@ -1,0 +1,131 @@
+// Tone mapping a 1080p HDR10 picture against decoding it, frame by frame in the same run.
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+#include "comparison.h"
+#include "engine/video/hdr10_tone_mapper.h"
+#include "figures.h"
+#include "platform/compression_session.h"
+#include "platform/video_decompression.h"
+
+namespace quorvane::bench {
+namespace {
+
+constexpr platform::Size k1080p{1920, 1080};
+constexpr int kFrames = 90;
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+/// A scrolling picture: every frame has new content all over, as a video does.
+platform::Picture frameAt(int index) {
+  platform::Picture picture(k1080p, platform::PixelFormat::Hdr10);
+  for (int plane = 0; plane < 3; ++plane) {
+    const int columns = plane == 0 ? k1080p.width : k1080p.width / 2;
+    for (int y = 0; y < picture.rows(plane); ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(picture.plane(plane) +
+                                              static_cast<ptrdiff_t>(y) * picture.stride(plane));
+      for (int x = 0; x < columns; ++x) {
+        const int moved = x + 6 * index;
+        row[x] = static_cast<uint16_t>(plane == 0 ? 64 + (moved * 3 + y) % 877
+                                                  : 512 + ((moved / 24 + y / 24 + plane) % 9 - 4) * 90);
+      }
+    }
+  }
+  return picture;
+}
+
+/// Splits an access unit into its parameter sets and its sample with 4-byte lengths.
+struct Split {
+  std::vector<Bytes> sets;
+  Bytes sample;
+};
+Split split(const Bytes& annexB) {
+  Split result;
+  size_t start = 0;
+  const auto emit = [&](size_t from, size_t to) {
+    if (to <= from) return;
+    const ByteView unit(annexB.data() + from, to - from);
+    const int type = (unit[0] >> 1) & 0x3F;
+    if (type >= 32 && type <= 34) {
+      result.sets.push_back(toBytes(unit));
+    } else if (type != 39 && type != 40) {
+      const auto length = static_cast<uint32_t>(unit.size());
+      result.sample.insert(result.sample.end(),
+                           {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                            static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+      result.sample.insert(result.sample.end(), unit.begin(), unit.end());
+    }
+  };
+  bool open = false;
+  for (size_t i = 0; i + 4 <= annexB.size(); ++i) {
+    if (annexB[i] == 0 && annexB[i + 1] == 0 && annexB[i + 2] == 0 && annexB[i + 3] == 1) {
+      if (open) emit(start, i);
+      start = i + 4;
+      open = true;
+      i += 3;
+    }
+  }
+  if (open) emit(start, annexB.size());
+  return result;
+}
+
+int run() {
+  auto encoder = platform::openCompressionSession(
+      {.format = platform::VideoFormat::HevcHdr10, .size = k1080p, .fps = 60, .bitrate = 20000_kbps});
+  require(encoder != nullptr, "no 10-bit HEVC encoder");
+  std::vector<Split> units;
+  for (int i = 0; i < kFrames; ++i) {
+    auto unit = encoder->compress(
+        frameAt(i),
+        {.time = Instant(Micros(16'667 * (i + 1))), .bitrate = 20000_kbps, .forceKeyframe = i == 0});
+    require(unit.has_value(), "the encoder gave nothing");
+    units.push_back(split(unit->annexB));
+  }
+  require(units[0].sets.size() == 3, "no parameter sets in the keyframe");
+  const auto described = platform::describeHevc(units[0].sets[0], units[0].sets[1], units[0].sets[2], true);
+  require(described.description.has_value(), "parameter sets unreadable");
+  auto session =
+      platform::createDecompressionSession(*described.description, platform::OutputFormat::Native420);
+  require(session.session != nullptr, "no decoder");
+
+  engine::Hdr10ToneMapper mapper;
+  std::vector<double> decoding, mapping;
+  for (const Split& unit : units) {
+    std::promise<platform::ImageRef> decoded;
+    const auto start = Clock::now();
+    require(session.session->decodeFrame(unit.sample, 0,
+                                         [&](platform::DecodeStatus status, platform::ImageRef image) {
+                                           decoded.set_value(status == platform::DecodeStatus::Ok ? image
+                                                                                                  : nullptr);
+                                         }) == platform::DecodeStatus::Ok,
+            "a frame was refused");
+    const platform::ImageRef image = decoded.get_future().get();
+    decoding.push_back(millisecondsSince(start));
+    require(image && image->layout == platform::ImageLayout::Yuv420P10, "a frame did not decode to 10 bits");
+    const auto mapStart = Clock::now();
+    require(mapper.toneMap10BitToBgra(*image) != nullptr, "tone mapping failed");
+    mapping.push_back(millisecondsSince(mapStart));
+  }
+  printFigure("decode_1080p_main10_ms", median(decoding));
+  printFigure("tonemap_1080p_ms", median(mapping));
+  printFigure("tonemap_vs_decode", median(mapping) / median(decoding), atMost(1));
+  return 0;
+}
+
+}  // namespace
+}  // namespace quorvane::bench
+
+int main() {
+  return quorvane::bench::run();
+}
