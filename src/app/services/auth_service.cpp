@@ -29,12 +29,6 @@ std::string utf8(const QString& text) {
   return text.toStdString();
 }
 
-/// The source revision of this build, as the log uploads name it.
-#ifndef QUORVANE_SOURCE_REVISION
-#define QUORVANE_SOURCE_REVISION "0000000000000000000000000000000000000000"
-#endif
-constexpr std::string_view kSourceRevision = QUORVANE_SOURCE_REVISION;
-
 bool isSignOutStatus(int status) {
   return status == 401 || status == 403;
 }
