@@ -16,7 +16,7 @@ NatDiscovery::NatDiscovery(const platform::UdpSocket& socket, std::vector<StunSe
     : socket_(socket), servers_(std::move(servers)), log_(std::move(log)) {}
 
 void NatDiscovery::discoverNatAndCandidates(const std::stop_token& stop) {
-  sendRequests(stop);
+  sendRequests(stop, /*repeatsCount=*/true);
 
   const std::stop_callback onStop(stop, [this] { socket_.wake(); });
   const Instant deadline = monotonicNow() + kStartUpAnswerLimit;
@@ -30,7 +30,7 @@ void NatDiscovery::discoverNatAndCandidates(const std::stop_token& stop) {
 }
 
 void NatDiscovery::refreshCandidatesRuntime(const std::stop_token& stop) {
-  sendRequests(stop);
+  sendRequests(stop, /*repeatsCount=*/false);
   {
     std::unique_lock lock(mutex_);
     answered_.wait_for(lock, stop, kRuntimeAnswerLimit, [this] { return pending_.empty(); });
@@ -42,7 +42,11 @@ void NatDiscovery::handleRuntimeStunResponse(ByteView datagram) {
   const std::lock_guard lock(mutex_);
   for (auto txId = pending_.begin(); txId != pending_.end(); ++txId) {
     if (auto mapping = wire::parseStunResponseIpv4(datagram, *txId)) {
-      mappings_.push_back(std::move(*mapping));
+      if (repeatsCount_) {
+        mappings_.push_back(std::move(*mapping));
+      } else {
+        wire::addCandidate(mappings_, std::move(*mapping));
+      }
       pending_.erase(txId);
       answered_.notify_all();
       return;
@@ -55,7 +59,11 @@ Reachability NatDiscovery::reachability() const {
   return reachability_;
 }
 
-void NatDiscovery::sendRequests(const std::stop_token& stop) {
+void NatDiscovery::sendRequests(const std::stop_token& stop, bool repeatsCount) {
+  {
+    const std::lock_guard lock(mutex_);
+    repeatsCount_ = repeatsCount;
+  }
   std::vector<platform::NameLookup> lookups;
   for (const StunServer& server : servers_) lookups.emplace_back(server.host, server.port);
 

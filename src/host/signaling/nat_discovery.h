@@ -31,7 +31,9 @@ class NatDiscovery {
   [[nodiscard]] Reachability reachability() const;
 
  private:
-  void sendRequests(const std::stop_token& stop);
+  /// At start-up every answer counts, so that one mapping seen twice shows a NAT that keeps its ports.
+  /// Later each mapping counts once.
+  void sendRequests(const std::stop_token& stop, bool repeatsCount);
   [[nodiscard]] bool isWaitingForAnswers() const;
   /// Ends the search, so that late answers are dropped, and describes its result.
   [[nodiscard]] std::string conclude();
@@ -44,6 +46,7 @@ class NatDiscovery {
   std::condition_variable_any answered_;
   std::vector<wire::StunTransactionId> pending_;
   std::vector<wire::CandidateEndpoint> mappings_;
+  bool repeatsCount_ = true;
   Reachability reachability_;
 };
 

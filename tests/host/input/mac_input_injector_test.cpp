@@ -58,6 +58,13 @@ TEST_F(InputInjector, MovesThePointerAndClicks) {
                                   "release 3", "press 2", "release 2"));
 }
 
+TEST_F(InputInjector, SkipsARecordThatComesTwiceInARow) {
+  // A record that the viewer sends again carries its event id again; records without one all count.
+  send({{1, 0, 6554, 0, 0, 7}, {5, 0, 10, 0, 0, 7}, {5, 0, 10, 0, 0, 8}, {5, 0, 10, 0, 0, 7}});
+  send({{5, 0, 10}, {5, 0, 10}});
+  EXPECT_THAT(seen(), ElementsAre("move 100,0", "move 110,0", "move 120,0", "move 130,0", "move 140,0"));
+}
+
 TEST_F(InputInjector, TurnsTheWheelByWholeNotches) {
   send({{3, 0, 19}, {3, 0, negative(19)}, {3, 0, 50}});
   EXPECT_THAT(seen(), ElementsAre());

@@ -24,6 +24,37 @@ struct SilentServer {
   [[nodiscard]] StunServer address() const { return {"127.0.0.1", socket.localPort()}; }
 };
 
+/// A STUN server behind a NAT of our making: it gives the mappings of its list, one for each request.
+struct AnsweringServer {
+  struct Mapping {
+    std::array<uint8_t, 4> address;
+    uint16_t port = 0;
+  };
+
+  explicit AnsweringServer(std::vector<Mapping> mappings)
+      : thread([this, mappings = std::move(mappings)](const std::stop_token& stop) {
+          std::array<uint8_t, 512> buffer;
+          for (size_t next = 0; !stop.stop_requested();) {
+            const auto request = socket.receive(buffer, 20ms);
+            const auto txId = request ? wire::parseStunRequest(request->bytes) : std::nullopt;
+            if (!txId || next == mappings.size()) continue;
+            const Mapping& mapping = mappings[next++];
+            socket.send(wire::buildStunResponse(*txId, mapping.address, mapping.port), request->from);
+          }
+        }) {}
+  [[nodiscard]] StunServer address() const { return {"127.0.0.1", socket.localPort()}; }
+
+  platform::UdpSocket socket = *platform::UdpSocket::open();
+  std::jthread thread;
+};
+
+constexpr std::array<uint8_t, 4> kPublic{203, 0, 113, 7};
+constexpr std::array<uint8_t, 4> kOtherPublic{198, 51, 100, 9};
+
+size_t mappingsIn(const Reachability& reachability) {
+  return std::ranges::count(reachability.candidates, "srflx", &wire::CandidateEndpoint::kind);
+}
+
 class NatDiscoveryTest : public testing::Test {
  protected:
   void log(std::string_view, std::string_view message) {
@@ -91,6 +122,58 @@ TEST_F(NatDiscoveryTest, GivesUpOnSilentServersAndDropsTheirLateAnswers) {
   discovery.handleRuntimeStunResponse(wire::buildStunResponse(txId, publicAddress, 4000));
   discovery.refreshCandidatesRuntime();
   EXPECT_EQ(discovery.reachability().natType, "unknown") << "an answer to an ended search counted";
+}
+
+TEST_F(NatDiscoveryTest, ReadsThePortStepFromThePortsInTheOrderOfTheirAnswers) {
+  const struct {
+    std::vector<uint16_t> ports;
+    std::string natType;
+    int portStep;
+    size_t mappings;
+  } cases[] = {
+      {{40000, 40000, 40000}, "cone", 0, 1},
+      {{40000, 40004, 40008}, "symmetric", 4, 3},
+      {{40000, 40000, 40002}, "symmetric", 2, 2},
+      {{50010, 50000}, "symmetric", 10, 2},
+  };
+  for (const auto& row : cases) {
+    std::vector<AnsweringServer::Mapping> mappings;
+    for (const uint16_t port : row.ports) mappings.push_back({kPublic, port});
+    // One server asked again and again answers in the order that it was asked.
+    const AnsweringServer server(mappings);
+    NatDiscovery discovery(socket_, std::vector(row.ports.size(), server.address()), sink());
+    discovery.discoverNatAndCandidates();
+
+    const Reachability found = discovery.reachability();
+    EXPECT_EQ(found.natType, row.natType) << row.ports[1];
+    EXPECT_EQ(found.portStep, row.portStep) << row.ports[1];
+    EXPECT_EQ(mappingsIn(found), row.mappings) << row.ports[1];
+  }
+}
+
+TEST_F(NatDiscoveryTest, AtRunTimeAMappingSeenTwiceCountsOnce) {
+  const AnsweringServer first({{kPublic, 40000}, {kPublic, 41000}, {kPublic, 42000}});
+  const AnsweringServer second({{kPublic, 40004}, {kPublic, 41000}, {kOtherPublic, 42000}});
+  NatDiscovery discovery(socket_, {first.address(), second.address()}, sink());
+  discovery.discoverNatAndCandidates();
+  ASSERT_EQ(discovery.reachability().portStep, 4);
+
+  const std::jthread receiveLoop([&](const std::stop_token& stop) {
+    std::array<uint8_t, 512> buffer;
+    while (!stop.stop_requested()) {
+      if (const auto datagram = socket_.receive(buffer, 20ms))
+        discovery.handleRuntimeStunResponse(datagram->bytes);
+    }
+  });
+  discovery.refreshCandidatesRuntime();
+  EXPECT_EQ(discovery.reachability().natType, "cone");
+  EXPECT_EQ(discovery.reachability().portStep, 4) << "one mapping cannot tell a step";
+  EXPECT_EQ(mappingsIn(discovery.reachability()), 1U);
+
+  discovery.refreshCandidatesRuntime();
+  EXPECT_EQ(discovery.reachability().natType, "cone");
+  EXPECT_EQ(discovery.reachability().portStep, 0) << "two addresses with one port";
+  EXPECT_EQ(mappingsIn(discovery.reachability()), 2U);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ void describeColours(AVCodecContext& context, bool hdr10) {
 }
 
 /// Threads share one picture, since each picture in flight would be a frame of delay. Adaptive
-/// quantisation is on because both encoders ignore a quality boost without it.
+/// quantisation is on because both encoders ignore a quality boost without it. x265 shares the rate
+/// buffer out row by row as its threads get there, so a busy machine would change what a picture
+/// looks like, unless the share is made the same on every run.
 void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
@@ -57,7 +59,7 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
     set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
   } else {
     set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
-                              "repeat-headers=1:info=0:log-level=none:pools=",
+                              "const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
                               std::clamp(cores, 1, 8)));
   }
 }
