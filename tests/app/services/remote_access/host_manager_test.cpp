@@ -262,6 +262,16 @@ TEST_F(HostManagerTest, TheAgentIsLookedForBesideTheAppOnly) {
   EXPECT_TRUE(childrenNamed("quorvane-host-mac").empty());
 }
 
+TEST_F(HostManagerTest, AnAgentThatCannotStartIsReported) {
+  writeFile(stand.path() / "quorvane-host-mac", "not a program");
+  auto manager = managerIn(stand.path());
+  await(manager->startHost());
+  EXPECT_FALSE(manager->isRunning());
+  EXPECT_FALSE(manager->isStarting());
+  EXPECT_TRUE(manager->statusText().startsWith("启动失败: ")) << manager->statusText().toStdString();
+  EXPECT_TRUE(manager->readLogsSince(0).second.last().startsWith("[Host] Start error: "));
+}
+
 TEST_F(HostManagerTest, OutputLinesBecomeFieldsCardsAndEvents) {
   auto manager = managerIn(agentFolderWithScript(R"(cat > /dev/null
 printf '[Network] Listening UDP port: 23801\r\n\r\n   \n'

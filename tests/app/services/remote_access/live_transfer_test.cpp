@@ -1,7 +1,11 @@
+#include <fstream>
+
 #include "transfer_fixture.h"
 
 namespace quorvane::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using app::LiveTransferTaskStatus;
 using app::RemoteFileEntry;
@@ -190,6 +194,27 @@ TEST_F(TransferTest, CancelStopsAtTheChunkAndWorkQueuedAfterItStillRuns) {
   const auto firstChunks = std::ranges::count_if(
       peer.requests(), [](const auto& request) { return request.value("path", "") == "/first.bin"; });
   EXPECT_EQ(firstChunks, 1);
+}
+
+TEST_F(TransferTest, RelayUploadsStopAtAHundredMegabytes) {
+  TempFolder local;
+  std::ofstream(local.path() / "limit.bin").close();
+  std::ofstream(local.path() / "over.bin").close();
+  fs::resize_file(local.path() / "limit.bin", 104857600);
+  fs::resize_file(local.path() / "over.bin", 104857601);
+  auto files = ownSession();
+  await(files->openDirectory("/"));
+  EXPECT_EQ(files->enqueueDownloads({{.name = "folder", .path = "/folder", .isDir = true}}), 0);
+  EXPECT_EQ(files->banner().state, TransferBannerState::Idle);
+
+  files->enqueueUploads(
+      {{{"path", qtPath(local.path() / "over.bin")}}, {{"path", qtPath(local.path() / "limit.bin")}}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(disk.path() / "limit.bin"); }, 30'000));
+  files->cancelAll();
+  waitUntilSettled(*files);
+  EXPECT_EQ(files->queue()[0].error, "单次中继上传暂限制 100 MB 以内");
+  EXPECT_FALSE(fs::exists(disk.path() / "over.bin"));
+  EXPECT_EQ(files->queue()[1].status, LiveTransferTaskStatus::Canceled);
 }
 
 TEST_F(TransferTest, RepliesAreMatchedByIdNotByOrder) {
