@@ -2,10 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "support/descriptor_limit.h"
 #include "support/eventually.h"
 #include "support/link/recording_sender.h"
 #include "support/temp_folder.h"
-#include "support/descriptor_limit.h"
 
 namespace quorvane::transport {
 namespace {
