@@ -72,6 +72,8 @@ uint8_t MacImaAdpcmEncoder::encodeSample(int16_t sample, ChannelState& state) {
 
 Bytes MacImaAdpcmEncoder::encodeStereo(std::span<const int16_t> pcm) {
   Bytes block(2 * kChannelHeaderBytes + pcm.size() / 2);
+  // A block without frames is all zeros, and the states wait for the next one.
+  if (pcm.size() < 2) return block;
   ByteWriter writer(block);
   writeState(writer, left_);
   writeState(writer, right_);
@@ -84,6 +86,7 @@ Bytes MacImaAdpcmEncoder::encodeStereo(std::span<const int16_t> pcm) {
 Bytes MacImaAdpcmEncoder::encodeMono24kFromStereo48k(std::span<const int16_t> pcm) {
   constexpr size_t kSamplesPerByte = 8;
   Bytes block(kChannelHeaderBytes + pcm.size() / kSamplesPerByte);
+  if (pcm.size() < kSamplesPerByte) return block;
   ByteWriter writer(block);
   writeState(writer, mono_);
   for (; pcm.size() >= kSamplesPerByte; pcm = pcm.subspan(kSamplesPerByte)) {

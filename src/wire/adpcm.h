@@ -21,9 +21,9 @@ class MacImaAdpcmEncoder {
  public:
   using ChannelState = AdpcmChannelState;
 
-  /// One byte a frame, after 8 bytes of header.
+  /// One byte a frame, after 8 bytes of header. Only the zero header when there is no whole frame.
   [[nodiscard]] Bytes encodeStereo(std::span<const int16_t> pcm);
-  /// One byte for every four frames, after 4 bytes of header.
+  /// One byte for every four frames, after 4 bytes of header. Only the zero header below four frames.
   [[nodiscard]] Bytes encodeMono24kFromStereo48k(std::span<const int16_t> pcm);
   void reset() { *this = {}; }
 

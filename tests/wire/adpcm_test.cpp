@@ -40,10 +40,25 @@ TEST(Adpcm, EncodesAStepAndCarriesItsStateIntoTheNextHeader) {
   EXPECT_EQ(first, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 5, 0, 8}));
   EXPECT_EQ(Decoder::decodeStereo(first),
             (Pcm{11, 0, 41, 0, 104, 0, 240, 0, 533, 0, 996, 0, 1057, 0, 1001, 0}));
-  EXPECT_EQ(encoder.encodeStereo({}), (Bytes{0x03, 0xE9, 42, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(encoder.encodeStereo(Pcm{0}), Bytes(8)) << "no whole frame, no state";
+  EXPECT_EQ(encoder.encodeStereo(Pcm{1001, 0}), (Bytes{0x03, 0xE9, 42, 0, 0, 0, 0, 0, 0}));
 
   encoder.reset();
   EXPECT_EQ(encoder.encodeStereo(pcm), first);
+}
+
+TEST(Adpcm, SilenceStaysZeroAndANegativePredictorIsWrittenBigEndian) {
+  MacImaAdpcmEncoder encoder;
+  EXPECT_EQ(encoder.encodeStereo(Pcm(960)), Bytes(488));
+  EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(960)), Bytes(124));
+
+  // The step above, mirrored: -1000 ends at -1001 with step index 42.
+  std::ignore = encoder.encodeStereo(Pcm{-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000,
+                                         -1000, -1000, -1000, -1000, -1000, -1000});
+  EXPECT_EQ(encoder.encodeStereo(Pcm{-1001, -1001}), (Bytes{0xFC, 0x17, 42, 0, 0xFC, 0x17, 42, 0, 0}));
+  EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(8, 1000)), (Bytes{0, 0, 0, 0, 0x77}));
+  EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(6, 1000)), Bytes(4)) << "below four frames";
+  EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(8, 0)), (Bytes{0, 41, 16, 0, 0x8C}));
 }
 
 TEST(Adpcm, MonoRoundsTheMeanDown) {

@@ -59,6 +59,21 @@ TEST(Gf256, EveryKernelMultipliesAsIsalDoesAtAnyLengthAndAlignment) {
   }
 }
 
+TEST(Gf256, GivesTheWorkedExamples) {
+  EXPECT_EQ(gf256::kTables.exp[8], 0x1D);
+  EXPECT_EQ(gf256::mul(3, 7), 0x09);
+  EXPECT_EQ(gf256::inv(2), 0x8E);
+
+  // With one unit shard among zeros, parity 0 of three one-byte shards is that shard's coefficient.
+  const uint8_t coefficients[] = {0xF4, 0x8E, 0x01};
+  for (size_t unit = 0; unit < 3; ++unit) {
+    Group group(3, Bytes{0});
+    group[unit] = Bytes{1};
+    EXPECT_EQ(paritiesOf(group, 1).at(0), (Bytes{'R', 'S', 3, 0, 0, 0xF4 ^ 0x8E ^ 0x01, coefficients[unit]}))
+        << "shard " << unit;
+  }
+}
+
 TEST(RsFec, ParitiesMatchIsalWithItsOwnCauchyMatrix) {
   constexpr int kRowBytes = 2 + 1136;
   for (size_t k = 1; k <= kMaxFecShards; ++k) {
@@ -96,16 +111,20 @@ TEST(RsFec, BuildsOnlyWhatTheFormatAllows) {
 }
 
 TEST(RsFec, AnyLostShardsComeBackFromAnyEqualNumberOfParities) {
-  const Group whole = groupOf({1136, 1136, 700, 1, 0, 255, 256, 33});
-  const ParityTable all = paritiesOf(whole, kMaxFecParities);
-  for (unsigned keptMask = 1; keptMask < 1U << all.size(); ++keptMask) {
-    ParityTable kept = all;
-    std::erase_if(kept, [&](const auto& entry) { return (keptMask >> entry.first & 1) == 0; });
-    for (unsigned lostMask = 1; lostMask < 1U << whole.size(); ++lostMask) {
-      if (std::popcount(lostMask) != std::popcount(keptMask)) continue;
-      Group group = without(whole, lostMask);
-      ASSERT_EQ(RsFec::recoverBlock(group, kept), kept.size()) << lostMask << " from " << keptMask;
-      ASSERT_EQ(group, whole) << lostMask << " from " << keptMask;
+  for (const std::vector<size_t>& sizes :
+       {std::vector<size_t>{1136, 1136, 700, 1, 0, 255, 256, 33}, {1136, 1136, 700}, {700}}) {
+    const Group whole = groupOf(sizes);
+    const ParityTable all = paritiesOf(whole, kMaxFecParities);
+    for (const auto& [index, parity] : all) ASSERT_EQ(parity.size(), 6 + sizes.front());
+    for (unsigned keptMask = 1; keptMask < 1U << all.size(); ++keptMask) {
+      ParityTable kept = all;
+      std::erase_if(kept, [&](const auto& entry) { return (keptMask >> entry.first & 1) == 0; });
+      for (unsigned lostMask = 1; lostMask < 1U << whole.size(); ++lostMask) {
+        if (std::popcount(lostMask) != std::popcount(keptMask)) continue;
+        Group group = without(whole, lostMask);
+        ASSERT_EQ(RsFec::recoverBlock(group, kept), kept.size()) << lostMask << " from " << keptMask;
+        ASSERT_EQ(group, whole) << lostMask << " from " << keptMask;
+      }
     }
   }
 }

@@ -141,6 +141,13 @@ TEST_F(Sealing, ANewSessionStartsAfresh) {
   EXPECT_EQ(open(host, seal(viewer)), "hello");
 }
 
+TEST_F(Sealing, WithoutKeysABodyIsPassedUpUnopened) {
+  host.reset();
+  const Bytes sealed = seal(viewer, "hello", PacketType::ConfigRequest);
+  ASSERT_EQ(sealed.size(), PacketHeader::kSize + 5 + kTagSize);
+  EXPECT_EQ(open(host, sealed), std::string(asText(ByteView(sealed).subspan(PacketHeader::kSize))));
+}
+
 TEST_F(Sealing, ThreadsNeverShareANonce) {
   std::array<std::vector<Bytes>, 4> sent;
   {
