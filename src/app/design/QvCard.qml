@@ -8,7 +8,7 @@ Item {
 
     default property alias content: body.data
     property real padding: 0
-    property real radius: 12
+    property real radius: QvPlatformMetrics.cardRadius
     // A colour with alpha 0 means none given: the outline then follows the theme.
     property color borderColor: "#00000000"
     property bool elevated: false

@@ -101,12 +101,12 @@ FocusScope {
         QvShadow {
             anchors.fill: parent
             anchors.margins: -extent
-            radius: 20
+            radius: QvPlatformMetrics.dialogRadius
             shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
         }
         QvSquircle {
             anchors.fill: parent
-            radius: 20
+            radius: QvPlatformMetrics.dialogRadius
             color: AppTheme.colors.surface
         }
         Loader {
@@ -121,7 +121,7 @@ FocusScope {
         }
         QvSquircle {
             anchors.fill: parent
-            radius: 20
+            radius: QvPlatformMetrics.dialogRadius
             edgeStyle: AppTheme.dark ? QvShape.DarkEdge : QvShape.LightEdge
             edgeWidth: 0.8
         }

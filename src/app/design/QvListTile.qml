@@ -24,7 +24,7 @@ Item {
     signal tapped()
 
     implicitWidth: 320
-    implicitHeight: Math.max(46, row.implicitHeight + topPadding + bottomPadding)
+    implicitHeight: Math.max(QvPlatformMetrics.listRowMinHeight, row.implicitHeight + topPadding + bottomPadding)
     activeFocusOnTab: interactive
     Accessible.role: interactive ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
@@ -78,7 +78,7 @@ Item {
                 width: parent.width
                 text: root.title
                 textFormat: Text.PlainText
-                font: AppTheme.textFont(13.5, 500)
+                font: AppTheme.textFont(QvPlatformMetrics.desktop ? 13.5 : 14.5, 500)
                 color: root.titleColor
                 elide: Text.ElideRight
                 maximumLineCount: 1

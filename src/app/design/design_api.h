@@ -60,6 +60,24 @@ class QvHairline : public QObject {
   Q_INVOKABLE [[nodiscard]] static double widthFor(double devicePixelRatio);
 };
 
+/// The desktop's metrics that the controls read: list rows take the desktop title size, cards and
+/// dialogs their desktop radii.
+class QvPlatformMetrics : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(bool desktop READ desktop CONSTANT)
+  Q_PROPERTY(double cardRadius READ cardRadius CONSTANT)
+  Q_PROPERTY(double listRowMinHeight READ listRowMinHeight CONSTANT)
+  Q_PROPERTY(double dialogRadius READ dialogRadius CONSTANT)
+
+ public:
+  [[nodiscard]] static bool desktop() { return true; }
+  [[nodiscard]] static double cardRadius() { return 12; }
+  [[nodiscard]] static double listRowMinHeight() { return 46; }
+  [[nodiscard]] static double dialogRadius() { return 20; }
+};
+
 /// Geometry of the controls, for QML to bind.
 class QvGeometry : public QObject {
   Q_OBJECT
