@@ -22,28 +22,42 @@ Pkey loadPrivateKey(const Key& key) {
   return Pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, key.data(), key.size()));
 }
 
-/// Looking the cipher up costs about as much as sealing a packet, so each thread does it once.
-EVP_CIPHER_CTX* threadCipher() {
-  thread_local const CipherContext context = [] {
+/// A cipher context and the key that it holds.
+struct ThreadCipher {
+  CipherContext context;
+  std::optional<Key> key;
+};
+
+/// Looking the cipher up costs about as much as sealing a packet, so each thread does it once for
+/// each direction, and sets a key again only when it changes.
+ThreadCipher& threadCipher(Operation operation) {
+  const auto make = [] {
     CipherContext fresh(EVP_CIPHER_CTX_new());
     if (fresh && EVP_EncryptInit_ex(fresh.get(), EVP_chacha20_poly1305(), nullptr, nullptr, nullptr) != 1)
       fresh.reset();
-    return fresh;
-  }();
-  return context.get();
+    return ThreadCipher{.context = std::move(fresh)};
+  };
+  thread_local std::array<ThreadCipher, 2> ciphers = {make(), make()};
+  return ciphers[static_cast<size_t>(operation)];
 }
 
 /// Runs the thread's cipher over a message, leaving only the tag to deal with. Null on failure.
 EVP_CIPHER_CTX* transform(Operation operation, const Key& key, const Nonce& nonce, ByteView associated,
                           ByteView in, uint8_t* out) {
-  EVP_CIPHER_CTX* cipher = threadCipher();
+  ThreadCipher& thread = threadCipher(operation);
+  EVP_CIPHER_CTX* cipher = thread.context.get();
+  const bool keyed = thread.key == key;
+  // Until it has worked, the context may hold no key or half of one.
+  thread.key.reset();
   int written = 0;
   const bool ok = cipher != nullptr &&
-                  EVP_CipherInit_ex(cipher, nullptr, nullptr, key.data(), nonce.data(),
+                  EVP_CipherInit_ex(cipher, nullptr, nullptr, keyed ? nullptr : key.data(), nonce.data(),
                                     static_cast<int>(operation)) == 1 &&
                   EVP_CipherUpdate(cipher, nullptr, &written, associated.data(), length(associated)) == 1 &&
                   (in.empty() || EVP_CipherUpdate(cipher, out, &written, in.data(), length(in)) == 1);
-  return ok ? cipher : nullptr;
+  if (!ok) return nullptr;
+  thread.key = key;
+  return cipher;
 }
 
 }  // namespace
