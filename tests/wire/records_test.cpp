@@ -61,8 +61,11 @@ TEST(Records, ShortFormsReadAsZeros) {
   EXPECT_EQ(ControlPayloadData::parse(hex("03 00 0001 ffffff"))->requestId, 0U);
   EXPECT_EQ(FeedbackData::parse(hex("0001 0002 0003 0004 00000005 ffffffff ffff ff")),
             (FeedbackData{1, 2, 3, 4, 5_kbps}));
-  EXPECT_EQ(TransportAckData::parse(hex("00000009 80000000 ffffffff 0001 0100 ffffffff")),
-            (TransportAckData{9, {0x80000000}, 0, 1, 0x0100}));
+  const auto shortAck = TransportAckData::parse(hex("00000009 80000000 ffffffff 0001 0100 ffffffff"));
+  EXPECT_EQ(shortAck, (TransportAckData{9, {0x80000000}, 0, 1, 0x0100}));
+  EXPECT_TRUE(shortAck->isOffsetAcked(32));
+  EXPECT_FALSE(shortAck->isOffsetAcked(33));
+  EXPECT_FALSE(shortAck->isOffsetAcked(40));
 }
 
 TEST(Records, RefuseValuesOutOfRange) {
