@@ -22,6 +22,7 @@
 namespace quorvane::app {
 
 class CornerHudService;
+struct RelayHooks;
 
 /// Addresses and limits of a live file-transfer controller; empty means the default.
 struct LiveFileTransferOptions {
@@ -153,6 +154,7 @@ class LiveFileTransferController : public QObject {
   void endRun();
   Pending<void> runDownload(qint64 taskId, const std::shared_ptr<QElapsedTimer>& stopwatch);
   Pending<void> runUpload(qint64 taskId, const std::shared_ptr<QElapsedTimer>& stopwatch);
+  [[nodiscard]] RelayHooks relayHooks(qint64 taskId, const std::shared_ptr<QElapsedTimer>& stopwatch);
   Pending<QString> persistDownload(const QString& partPath, const QString& name);
   /// False when the engine did not take the transfer.
   Pending<bool> tryP2pTransfer(const QString& localPath, const QString& op, qint64 size,

@@ -267,14 +267,7 @@ Pending<void> LiveFileTransferController::runDownload(qint64 taskId,
                             persist();
                             return;
                           }
-                          const RelayHooks hooks{
-                              .rpc = [this](const FileRequest& request) { return rpc(request); },
-                              .stopped = [this] { return stopped(); },
-                              .progress = [this, id = download.id](
-                                              double progress, double speed,
-                                              bool onBanner) { showProgress(id, progress, speed, onBanner); },
-                              .context = this,
-                              .stopwatch = stopwatch};
+                          const RelayHooks hooks = relayHooks(download.id, stopwatch);
                           RelayTransfer::download(hooks, download.remotePath, partPath, download.size)
                               .then(this, persist)
                               .onFailed(this, fail);
@@ -283,6 +276,16 @@ Pending<void> LiveFileTransferController::runDownload(qint64 taskId,
               return done->future();
             })
       .unwrap();
+}
+
+RelayHooks LiveFileTransferController::relayHooks(qint64 taskId,
+                                                  const std::shared_ptr<QElapsedTimer>& stopwatch) {
+  return {.rpc = [this](const FileRequest& request) { return rpc(request); },
+          .stopped = [this] { return stopped(); },
+          .progress = [this, taskId](double progress, double speed,
+                                     bool onBanner) { showProgress(taskId, progress, speed, onBanner); },
+          .context = this,
+          .stopwatch = stopwatch};
 }
 
 Pending<QString> LiveFileTransferController::persistDownload(const QString& partPath, const QString& name) {
@@ -308,14 +311,7 @@ Pending<void> LiveFileTransferController::runUpload(qint64 taskId,
               if (size > kLargestRelayUpload) {
                 return failedPending<void>(UserFacingError(QStringLiteral("单次中继上传暂限制 100 MB 以内")));
               }
-              const RelayHooks hooks{
-                  .rpc = [this](const FileRequest& request) { return rpc(request); },
-                  .stopped = [this] { return stopped(); },
-                  .progress = [this, id = upload.id](
-                                  double progress, double speed,
-                                  bool onBanner) { showProgress(id, progress, speed, onBanner); },
-                  .context = this,
-                  .stopwatch = stopwatch};
+              const RelayHooks hooks = relayHooks(upload.id, stopwatch);
               return RelayTransfer::upload(hooks, upload.localPath, upload.remotePath);
             })
       .unwrap();
