@@ -21,6 +21,12 @@ Item {
             loader.setSource(root.model.screenSource)
     }
 
+    // A screen that cannot be made still leaves the window usable: its key's placeholder stands in.
+    function fallBack(loader) {
+        if (root.model)
+            loader.setSource(root.model.placeholderSource, { screenKey: root.model.screenKey })
+    }
+
     function switchScreen() {
         const incoming = firstShown ? second : first
         const outgoing = firstShown ? first : second
@@ -59,6 +65,8 @@ Item {
 
             property real reveal: 1
 
+            onStatusChanged: if (status === Loader.Error) root.fallBack(first)
+
             anchors.fill: parent
             opacity: reveal
             scale: 0.985 + 0.015 * reveal
@@ -67,6 +75,8 @@ Item {
             id: second
 
             property real reveal: 0
+
+            onStatusChanged: if (status === Loader.Error) root.fallBack(second)
 
             anchors.fill: parent
             opacity: reveal

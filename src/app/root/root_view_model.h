@@ -25,6 +25,7 @@ class RootViewModel : public QObject {
   Q_PROPERTY(QUrl screenSource READ screenSource NOTIFY screenChanged)
   Q_PROPERTY(bool screenIsPlaceholder READ screenIsPlaceholder NOTIFY screenChanged)
   Q_PROPERTY(int themeMode READ themeMode NOTIFY themeModeChanged)
+  Q_PROPERTY(QUrl placeholderSource READ placeholderPage CONSTANT)
 
  public:
   static inline const QString kOnboarding = QStringLiteral("onboarding");
