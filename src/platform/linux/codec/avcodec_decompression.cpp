@@ -11,20 +11,16 @@ extern "C" {
 #include <map>
 #include <thread>
 
-#include "base/handle.h"
 #include "base/serial_queue.h"
+#include "platform/linux/codec/avcodec_handles.h"
 #include "platform/video_decompression.h"
 
 namespace quorvane::platform {
 namespace {
 
-template <typename T, void (*Free)(T**)>
-void freeObject(T* object) {
-  Free(&object);
-}
-using Context = Handle<AVCodecContext, freeObject<AVCodecContext, avcodec_free_context>>;
-using Frame = Handle<AVFrame, freeObject<AVFrame, av_frame_free>>;
-using Packet = Handle<AVPacket, freeObject<AVPacket, av_packet_free>>;
+using Context = AvContext;
+using Frame = AvFrame;
+using Packet = AvPacket;
 
 constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 /// Slice threads share one picture; frame threads would each hold one back.

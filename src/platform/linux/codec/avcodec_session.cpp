@@ -5,22 +5,17 @@ extern "C" {
 
 #include <thread>
 
-#include "base/handle.h"
 #include "base/text.h"
 #include "platform/compression_session.h"
 #include "platform/linux/codec/annex_b.h"
+#include "platform/linux/codec/avcodec_handles.h"
 
 namespace quorvane::platform {
 namespace {
 
-/// libavcodec frees an object through a pointer to its pointer.
-template <typename T, void (*Free)(T**)>
-void freeObject(T* object) {
-  Free(&object);
-}
-using Context = Handle<AVCodecContext, freeObject<AVCodecContext, avcodec_free_context>>;
-using Frame = Handle<AVFrame, freeObject<AVFrame, av_frame_free>>;
-using Packet = Handle<AVPacket, freeObject<AVPacket, av_packet_free>>;
+using Context = AvContext;
+using Frame = AvFrame;
+using Packet = AvPacket;
 
 void setBitrate(AVCodecContext& context, Kbps bitrate) {
   // The buffer bounds the largest frame, and so how long a frame can take to cross a path that runs at
