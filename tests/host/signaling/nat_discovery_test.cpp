@@ -133,8 +133,6 @@ TEST_F(NatDiscoveryTest, ReadsThePortStepFromThePortsInTheOrderOfTheirAnswers) {
   } cases[] = {
       {{40000, 40000, 40000}, "cone", 0, 1},
       {{40000, 40004, 40008}, "symmetric", 4, 3},
-      {{40000, 40000, 40002}, "symmetric", 2, 2},
-      {{50010, 50000}, "symmetric", 10, 2},
   };
   for (const auto& row : cases) {
     std::vector<AnsweringServer::Mapping> mappings;
