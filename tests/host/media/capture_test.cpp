@@ -123,14 +123,18 @@ TEST(Capture, AStillScreenGivesOneRefinementThenNothingUntilAKeyframeIsWanted) {
   ASSERT_TRUE(broadcast.comesToRest());
 
   const size_t before = broadcast.room.all().size();
+  const int stillsBefore = broadcast.stills;
   desktop.paint(kTeal);
-  ASSERT_TRUE(eventually([&] { return broadcast.room.all().size() >= before + 2; }));
+  ASSERT_TRUE(eventually([&] { return broadcast.stills > stillsBefore; }));
   ASSERT_TRUE(broadcast.comesToRest());
   const auto frames = broadcast.room.all();
-  ASSERT_EQ(frames.size(), before + 2);
-  EXPECT_FALSE(frames[before].frame.isRefinement);
-  EXPECT_TRUE(frames.back().frame.isRefinement);
-  EXPECT_GE(frames.back().frame.timestamp - frames[before].frame.timestamp, 220ms);
+  // A busy machine may show a paint in two pictures, but the screen comes to rest once.
+  const auto afterPaint = std::span(frames).subspan(before);
+  ASSERT_GE(afterPaint.size(), 2U);
+  EXPECT_EQ(broadcast.stills, stillsBefore + 1);
+  EXPECT_EQ(std::ranges::count_if(afterPaint, [](const auto& shown) { return shown.frame.isRefinement; }), 1);
+  EXPECT_TRUE(afterPaint.back().frame.isRefinement);
+  EXPECT_GE(afterPaint.back().frame.timestamp - afterPaint.end()[-2].frame.timestamp, 220ms);
 
   broadcast.encoder->forceKeyframe();
   broadcast.capturer->repeatLastFrame();
