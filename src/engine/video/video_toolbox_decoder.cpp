@@ -61,8 +61,8 @@ Bytes lengthPrefixed(const std::vector<ByteView>& units) {
 }  // namespace
 
 /// The decoder's state, shared with the work it has started: output handlers and recovery tasks hold
-/// it weakly. `sessionLock_` guards the stream; a session that is given up is kept in `retired_` until
-/// the lock is released, since ending it joins its thread.
+/// it weakly. `sessionLock_` guards the stream; a session that is given up waits in `retired_` until
+/// the lock is released.
 class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
  public:
   using SessionPtr = std::shared_ptr<platform::DecompressionSession>;
@@ -140,8 +140,11 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
 void VideoToolboxDecoder::Core::unlock(std::unique_lock<std::mutex>& lock) {
   std::vector<SessionPtr> ended = std::move(retired_);
   retired_.clear();
-  lock.unlock();
   for (const SessionPtr& session : ended) session->invalidate();
+  // Ending a session joins its thread, which may be the calling one when an owner calls back from a
+  // picture's callback: the recovery thread ends them instead.
+  if (recoveryQueue_ && !ended.empty()) recoveryQueue_->post([ended = std::move(ended)] {});
+  lock.unlock();
 }
 
 bool VideoToolboxDecoder::Core::decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,

@@ -164,5 +164,20 @@ TEST(VideoToolboxDecoder, AWakeBeforeAnyStreamDoesNothing) {
   EXPECT_THAT(watched.notices(), IsEmpty());
 }
 
+TEST(VideoToolboxDecoder, LetsTheOwnerRestartTheSessionFromAPicturesCallback) {
+  WatchedDecoder watched;
+  std::atomic<bool> restarted = false;
+  watched.decoder.onFrameAvailable = [&](int, int) {
+    if (!restarted.exchange(true)) watched.decoder.invalidateSessionForLifecycle("wake");
+  };
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, /*keyframe=*/true)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_THAT(watched.notices(), ElementsAre("wake"));
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 100, 100, 0x2060D0));
+}
+
 }  // namespace
 }  // namespace quorvane::engine
