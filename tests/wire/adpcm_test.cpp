@@ -47,15 +47,16 @@ TEST(Adpcm, EncodesAStepAndCarriesItsStateIntoTheNextHeader) {
   EXPECT_EQ(encoder.encodeStereo(pcm), first);
 }
 
-TEST(Adpcm, SilenceStaysZeroAndANegativePredictorIsWrittenBigEndian) {
+TEST(Adpcm, KeepsSilenceAtZeroAndWritesBlocksWithoutFramesAsZeros) {
   MacImaAdpcmEncoder encoder;
   EXPECT_EQ(encoder.encodeStereo(Pcm(960)), Bytes(488));
   EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(960)), Bytes(124));
 
   // The step above, mirrored: -1000 ends at -1001 with step index 42.
-  std::ignore = encoder.encodeStereo(Pcm{-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000,
-                                         -1000, -1000, -1000, -1000, -1000, -1000});
+  std::ignore = encoder.encodeStereo(Pcm(16, -1000));
   EXPECT_EQ(encoder.encodeStereo(Pcm{-1001, -1001}), (Bytes{0xFC, 0x17, 42, 0, 0xFC, 0x17, 42, 0, 0}));
+
+  // Two mono samples of 1000 leave the state at 41 and step index 16, which a short block keeps.
   EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(8, 1000)), (Bytes{0, 0, 0, 0, 0x77}));
   EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(6, 1000)), Bytes(4)) << "below four frames";
   EXPECT_EQ(encoder.encodeMono24kFromStereo48k(Pcm(8, 0)), (Bytes{0, 41, 16, 0, 0x8C}));
