@@ -102,8 +102,14 @@ TEST(PolicyLoader, OnlyAGoodReplyReplacesTheCache) {
   }));
   EXPECT_EQ(lines.all().front(),
             "Loaded policy v1 (cached, lan_hs=2, cwnd=256KB*1.0, cold_guard=2000ms, fec_brk=36.0%)");
+  EXPECT_TRUE(test::eventually([&] {
+    return std::ranges::count(lines.all(),
+                              "Loaded policy v1 (remote, lan_hs=2, cwnd=64KB*1.8, "
+                              "cold_guard=2000ms, fec_brk=36.0%)") > 0;
+  }));
   EXPECT_EQ(remotePolicyUrl("wss://a.test:8443/ws"),
             "https://a.test:8443/api/v1/client/capabilities?platform=macos");
+  EXPECT_EQ(remotePolicyUrl("ws://a.test/ws?x=1"), "http://a.test/api/v1/client/capabilities?platform=macos");
 }
 
 }  // namespace
