@@ -69,6 +69,17 @@ class NatDiscoveryTest : public testing::Test {
     return [this](std::string_view tag, std::string_view message) { log(tag, message); };
   }
 
+  /// Does what the agent's receive loop does with STUN answers, until it ends.
+  [[nodiscard]] std::jthread handOnAnswers(NatDiscovery& discovery) {
+    return std::jthread([this, &discovery](const std::stop_token& stop) {
+      std::array<uint8_t, 512> buffer;
+      while (!stop.stop_requested()) {
+        if (const auto datagram = socket_.receive(buffer, 20ms))
+          discovery.handleRuntimeStunResponse(datagram->bytes);
+      }
+    });
+  }
+
   platform::UdpSocket socket_ = *platform::UdpSocket::open();
 
  private:
@@ -93,13 +104,7 @@ TEST_F(NatDiscoveryTest, FindsTheAgentsOwnMappingAtStartUp) {
 TEST_F(NatDiscoveryTest, AtRunTimeTakesTheAnswersThatTheReceiveLoopHandsOn) {
   const test::RunningService service;
   NatDiscovery discovery(socket_, stunOf(service), sink());
-  const std::jthread receiveLoop([&](const std::stop_token& stop) {
-    std::array<uint8_t, 512> buffer;
-    while (!stop.stop_requested()) {
-      if (const auto datagram = socket_.receive(buffer, 20ms))
-        discovery.handleRuntimeStunResponse(datagram->bytes);
-    }
-  });
+  const std::jthread receiveLoop = handOnAnswers(discovery);
   discovery.refreshCandidatesRuntime();
   EXPECT_EQ(discovery.reachability().natType, "cone");
   EXPECT_THAT(lines(), Contains(HasSubstr("Runtime refresh | NAT=cone")));
@@ -156,13 +161,7 @@ TEST_F(NatDiscoveryTest, AtRunTimeAMappingSeenTwiceCountsOnce) {
   discovery.discoverNatAndCandidates();
   ASSERT_EQ(discovery.reachability().portStep, 4);
 
-  const std::jthread receiveLoop([&](const std::stop_token& stop) {
-    std::array<uint8_t, 512> buffer;
-    while (!stop.stop_requested()) {
-      if (const auto datagram = socket_.receive(buffer, 20ms))
-        discovery.handleRuntimeStunResponse(datagram->bytes);
-    }
-  });
+  const std::jthread receiveLoop = handOnAnswers(discovery);
   discovery.refreshCandidatesRuntime();
   EXPECT_EQ(discovery.reachability().natType, "cone");
   EXPECT_EQ(discovery.reachability().portStep, 4) << "one mapping cannot tell a step";
