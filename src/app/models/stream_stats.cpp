@@ -71,6 +71,7 @@ std::optional<StreamStats> StreamStats::fromMap(const QVariantMap& map) {
   NumberReader numbers(map);
   StreamStats stats;
   stats.connected = isTrue(map, QStringLiteral("connected"));
+  stats.failed = isTrue(map, QStringLiteral("failed"));
   stats.statusText = textOr(map, QStringLiteral("statusText"), QString());
   stats.fps = numbers.integer(QStringLiteral("fps"), 0);
   stats.rttMs = numbers.integer(QStringLiteral("rttMs"), 0);

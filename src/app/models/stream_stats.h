@@ -9,6 +9,7 @@ namespace quorvane::app {
 /// One statistics map of the engine's event channel as the screens read it. A value.
 struct StreamStats {
   bool connected = false;
+  bool failed = false;  ///< The pairing has ended without a session; `statusText` says why.
   QString statusText;
   int fps = 0;
   int rttMs = 0;

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+#include "app/models/stream_config.h"
+#include "app/models/stream_stats.h"
+#include "app/services/event_stream.h"
+#include "app/services/remote_engine.h"
+#include "app/session/viewer_input.h"
+
+namespace quorvane::app {
+
+/// The life of one live session screen: it connects, follows the engine's statistics, keeps the
+/// capsule's texts and the veil's bookkeeping, owns the session's input mapping, and ends the
+/// session when the user leaves (once) and when it is destroyed (with the post-session log
+/// upload). The screen's QML sets the start properties, then calls `start`. Main thread.
+class ViewerSession : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString deviceId READ deviceId WRITE setDeviceId NOTIFY startChanged)
+  Q_PROPERTY(QString password MEMBER password_ NOTIFY startChanged)
+  Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY startChanged)
+  Q_PROPERTY(bool autoConnect READ autoConnect WRITE setAutoConnect NOTIFY startChanged)
+  Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY changed)
+  Q_PROPERTY(bool oneToOne READ oneToOne WRITE setOneToOne NOTIFY changed)
+
+  Q_PROPERTY(int capsuleMode READ capsuleMode NOTIFY changed)
+  Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+  Q_PROPERTY(QString metricsLine READ metricsLine NOTIFY changed)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+  Q_PROPERTY(bool live READ live NOTIFY changed)
+  Q_PROPERTY(bool connected READ connected NOTIFY changed)
+  Q_PROPERTY(bool isRelay READ isRelay NOTIFY changed)
+  Q_PROPERTY(bool disconnecting READ disconnecting NOTIFY changed)
+  Q_PROPERTY(QVariantList rttHistory READ rttHistory NOTIFY changed)
+  Q_PROPERTY(qint64 textureId READ textureId NOTIFY changed)
+  Q_PROPERTY(int sourceWidth READ sourceWidth NOTIFY changed)
+  Q_PROPERTY(int sourceHeight READ sourceHeight NOTIFY changed)
+  Q_PROPERTY(bool veilPresent READ veilPresent NOTIFY changed)
+  Q_PROPERTY(double veilOpacity READ veilOpacity NOTIFY changed)
+  Q_PROPERTY(double veilBlur READ veilBlur NOTIFY changed)
+  Q_PROPERTY(int veilFadeMs READ veilFadeMs NOTIFY changed)
+  Q_PROPERTY(bool audioMuted READ audioMuted NOTIFY changed)
+  /// The device whose wallpaper lies under the veil: "deviceId", "deviceName", "platform", "online"
+  /// and "wallpaperB64"; empty without a device code.
+  Q_PROPERTY(QVariantMap veilDevice READ veilDevice NOTIFY startChanged)
+
+ public:
+  /// The capsule's modes, as the design system numbers them.
+  enum CapsuleMode { Connecting = 1, LiveCompact = 2, Error = 3 };
+  Q_ENUM(CapsuleMode)
+
+  static constexpr int kRttHistoryLength = 16;
+  static constexpr int kLeaveDelayMs = 140;
+  static constexpr int kVeilFadeMs = 260;
+  static constexpr int kVeilLeaveFadeMs = 150;
+
+  explicit ViewerSession(QObject* parent = nullptr);
+  ~ViewerSession() override;
+
+  /// The configuration the session starts with; the store's when none is given before `start`.
+  void setStreamConfig(const StreamConfig& config) { config_ = config; }
+  [[nodiscard]] StreamConfig streamConfig() const { return config_.value_or(StreamConfig{}); }
+  [[nodiscard]] ViewerInput& input() { return input_; }
+
+  /// Creation: asks for the texture, connects when told to, shows the connecting card and
+  /// follows the statistics. Once.
+  Q_INVOKABLE void start();
+  /// Connects again after a failure, when a device code is known.
+  Q_INVOKABLE void retry();
+  /// Ends the session and asks the screen to leave. Only the first call counts.
+  Q_INVOKABLE void disconnectAndBack();
+  /// The page's entrance has finished: the veil dims and blurs.
+  Q_INVOKABLE void routeEntered();
+  /// The veil has faded out (or, without motion, the live picture has been shown once).
+  Q_INVOKABLE void veilFaded();
+  Q_INVOKABLE void toggleMute();
+  Q_INVOKABLE void togglePrivacy();
+
+  [[nodiscard]] QString deviceId() const { return deviceId_; }
+  void setDeviceId(const QString& id);
+  [[nodiscard]] QString displayName() const { return displayName_; }
+  void setDisplayName(const QString& name);
+  [[nodiscard]] bool autoConnect() const { return autoConnect_; }
+  void setAutoConnect(bool autoConnect);
+  [[nodiscard]] bool reducedMotion() const { return reducedMotion_; }
+  void setReducedMotion(bool reduced);
+  [[nodiscard]] bool oneToOne() const { return oneToOne_; }
+  void setOneToOne(bool oneToOne);
+
+  [[nodiscard]] int capsuleMode() const;
+  [[nodiscard]] QString statusLine() const;
+  [[nodiscard]] QString metricsLine() const;
+  [[nodiscard]] bool hasError() const { return errorText_.has_value(); }
+  [[nodiscard]] bool live() const { return stats_.connected && !errorText_ && !disconnecting_; }
+  [[nodiscard]] bool connected() const { return stats_.connected; }
+  [[nodiscard]] bool isRelay() const { return stats_.isRelay; }
+  [[nodiscard]] bool disconnecting() const { return disconnecting_; }
+  [[nodiscard]] QVariantList rttHistory() const;
+  [[nodiscard]] qint64 textureId() const { return textureId_.value_or(-1); }
+  [[nodiscard]] int sourceWidth() const;
+  [[nodiscard]] int sourceHeight() const;
+  [[nodiscard]] bool veilPresent() const { return !stats_.connected || disconnecting_ || !veilDone_; }
+  [[nodiscard]] double veilOpacity() const { return !live() && veilVisible_ ? 1.0 : 0.0; }
+  [[nodiscard]] double veilBlur() const { return veilBlur_; }
+  [[nodiscard]] int veilFadeMs() const;
+  [[nodiscard]] bool audioMuted() const { return audioMuted_; }
+  [[nodiscard]] const StreamStats& stats() const { return stats_; }
+  [[nodiscard]] QVariantMap veilDevice() const;
+
+ signals:
+  void startChanged();
+  void changed();
+  /// The session is over: the screen's page is to be closed.
+  void leaveRequested();
+
+ private:
+  [[nodiscard]] static StreamStats initialStats();
+  [[nodiscard]] QString strippedDeviceId() const;
+  void connectNow();
+  void onStats(const StreamStats& stats);
+  void showConnectedCard();
+  void applyConfig(const StreamConfig& config);
+
+  RemoteEngine engine_;
+  ViewerInput input_;
+  QString deviceId_;
+  QString password_;
+  QString displayName_;
+  bool autoConnect_ = false;
+  std::optional<StreamConfig> config_;
+  bool started_ = false;
+
+  StreamStats stats_ = initialStats();
+  QList<int> rttHistory_;
+  bool wasConnected_ = false;
+  bool wasRelay_ = false;
+  std::optional<QString> errorText_;
+  bool disconnecting_ = false;
+  bool routeEntered_ = false;
+  bool veilDone_ = false;
+  bool veilVisible_ = true;
+  double veilBlur_ = 0;
+  bool reducedMotion_ = false;
+  std::optional<qint64> textureId_;
+  bool oneToOne_ = false;
+  bool audioMuted_ = false;
+  Subscription statsSub_;
+};
+
+}  // namespace quorvane::app
