@@ -1,0 +1,157 @@
+import QtQuick
+import Quorvane.Design
+import Quorvane.Shell
+
+// The Devices tab: the account's computers and the saved devices, with search and filter. Starting
+// a session is handed to the shell through `connectRequested`.
+DesktopPageContainer {
+    id: root
+
+    signal connectRequested(string code, string name, string hostIp, int hostPort, bool isP2p, string password)
+
+    readonly property alias model: vm
+    readonly property int accountColumns: contentWidth >= 1120 ? 4 : contentWidth >= 820 ? 3 : contentWidth >= 540 ? 2 : 1
+    readonly property int savedColumns: contentWidth >= 820 ? 3 : contentWidth >= 540 ? 2 : 1
+
+    objectName: "devicesTab"
+    maxWidth: 1240
+
+    DevicesTabViewModel {
+        id: vm
+        onFailed: message => QvPopups.showQvSnackBar(message, true)
+        onConnectRequested: (code, name, hostIp, hostPort, isP2p, password) => root.connectRequested(code, name, hostIp, hostPort, isP2p, password)
+    }
+
+    // Header.
+    Item {
+        width: root.contentWidth
+        height: 52
+        Column {
+            spacing: 4
+            Text { text: "我的设备"; textFormat: Text.PlainText; font: AppTheme.textFont(18, 700); color: AppTheme.colors.textPrimary }
+            Text { text: "同账号电脑自动上线免密连接，并自动识别局域网 / P2P"; textFormat: Text.PlainText; font: AppTheme.textFont(12.5, 400); color: AppTheme.colors.textSecondary }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            DevicesChip {
+                objectName: "refreshDevices"
+                label: "刷新状态"
+                iconName: "arrow-clockwise"
+                busy: vm.loading
+                onTapped: vm.refresh()
+            }
+            DevicesChip {
+                objectName: "addDevice"
+                label: "添加远程电脑"
+                glyph: "+"
+                onTapped: root.showEditor(null)
+            }
+        }
+    }
+    Item { width: 1; height: 18 }
+
+    // Search and filter.
+    Item {
+        width: root.contentWidth
+        height: 40
+        QvTextField {
+            id: search
+            objectName: "deviceSearch"
+            width: parent.width - filterControl.width - 12
+            hint: "搜索设备名、设备码、显卡或 IP..."
+            prefix: Component { QvIcon { width: 14; height: 14; name: "search"; color: AppTheme.colors.textSecondary } }
+            onTextChanged: vm.query = text
+        }
+        SlidingSegmentedControl {
+            id: filterControl
+            objectName: "deviceFilter"
+            anchors.right: parent.right
+            width: 240
+            labels: ["全部", "在线", "局域网"]
+            selectedIndex: vm.filter
+            segmentHeight: 34
+            padding: 3
+            radius: 10
+            placedOnSurface: true
+            onRequested: index => vm.filter = index
+        }
+    }
+    Item { width: 1; height: 24 }
+
+    // Account devices.
+    Row {
+        spacing: 8
+        Text { objectName: "accountHeading"; text: "同账号可控设备 (" + vm.accountDevices.length + ")"; textFormat: Text.PlainText; font: AppTheme.textFont(14.5, 700); color: AppTheme.colors.textPrimary }
+        Text { anchors.baseline: parent.children[0].baseline; text: "免密一键远控"; textFormat: Text.PlainText; font: AppTheme.textFont(12, 400); color: AppTheme.colors.textSecondary }
+    }
+    Item { width: 1; height: 12 }
+    Grid {
+        objectName: "accountGrid"
+        visible: vm.accountDevices.length > 0
+        columns: root.accountColumns
+        spacing: 16
+        Repeater {
+            model: vm.accountDevices
+            DevicesAccountCard {
+                required property var modelData
+                device: modelData
+            }
+            onItemAdded: (index, item) => {
+                item.width = Qt.binding(() => (root.contentWidth - 16 * (root.accountColumns - 1)) / root.accountColumns)
+                item.connect.connect(() => vm.connectAccountDevice(item.device.deviceId))
+                item.remove.connect(() => vm.removeAccountDevice(item.device.deviceId))
+            }
+        }
+    }
+    DevicesEmptyNote {
+        objectName: "accountEmpty"
+        visible: vm.accountDevices.length === 0
+        width: root.contentWidth
+        text: "暂无已同步的同账号电脑，启动其他电脑的 Quorvane 并登录相同账号即可自动显示。"
+    }
+    Item { width: 1; height: 28 }
+
+    // Saved devices.
+    Text { objectName: "savedHeading"; text: "收藏与历史设备 (" + vm.savedDevices.length + ")"; textFormat: Text.PlainText; font: AppTheme.textFont(14.5, 700); color: AppTheme.colors.textPrimary }
+    Item { width: 1; height: 12 }
+    Grid {
+        objectName: "savedGrid"
+        visible: vm.savedDevices.length > 0
+        columns: root.savedColumns
+        spacing: 16
+        Repeater {
+            model: vm.savedDevices
+            DevicesSavedCard {
+                required property var modelData
+                required property int index
+                objectName: "savedCard" + index
+                device: modelData
+            }
+            onItemAdded: (index, item) => {
+                item.width = Qt.binding(() => (root.contentWidth - 16 * (root.savedColumns - 1)) / root.savedColumns)
+                item.connect.connect(() => vm.connectSaved(item.device.id))
+                item.edit.connect(() => root.showEditor(item.device))
+                item.favorite.connect(() => vm.toggleFavorite(item.device.id))
+                item.remove.connect(() => vm.removeSaved(item.device.id))
+            }
+        }
+    }
+    DevicesEmptyNote {
+        objectName: "savedEmpty"
+        visible: vm.savedDevices.length === 0
+        width: root.contentWidth
+        iconName: "pc-display-horizontal"
+        text: "暂无匹配的收藏或历史设备"
+    }
+
+    Component {
+        id: editorFor
+        DevicesEditDialog {}
+    }
+
+    function showEditor(existing) {
+        ShellDialogs.openWith(editorFor, { maxWidth: 420 }, { model: vm, existing: existing })
+    }
+}
