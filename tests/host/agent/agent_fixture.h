@@ -8,6 +8,7 @@
 #include "support/agent/running_agent.h"
 #include "support/desktop/desktop.h"
 #include "support/service/running_service.h"
+#include "support/video/screening_room.h"
 
 namespace quorvane::test {
 
@@ -17,6 +18,8 @@ inline constexpr wire::StreamConfigData kSmallStream{
 /// A desktop, the service, and an agent that is signed in to it.
 class AgentFixture : public testing::Test {
  protected:
+  explicit AgentFixture(Desktop::Outputs outputs = Desktop::Outputs::One) : desktop_(1280, 720, outputs) {}
+
   void TearDown() override {
     if (!agent_) return;
     // A crash or a sanitizer's finding on the way out fails the test too.
@@ -48,11 +51,24 @@ class AgentFixture : public testing::Test {
 
   [[nodiscard]] bool logs(std::string_view text) { return agent_->process().waitForOutput(text); }
 
+  /// Waits until the decoded stream has this colour at a pixel.
+  [[nodiscard]] bool shows(int x, int y, uint32_t colour) {
+    return viewer_.until([&] {
+      for (; decoded_ < viewer_.frames().size(); ++decoded_) {
+        const ReceivedFrame& frame = viewer_.frames()[decoded_];
+        room_.entrance()({.codec = static_cast<uint8_t>(frame.subHeader.codec), .annexB = frame.annexB});
+      }
+      return decoded_ > 0 && room_.all().back().shows(x, y, colour);
+    });
+  }
+
   Desktop desktop_;
   RunningService service_;
   std::string account_ = service_.signUp();
   std::optional<RunningAgent> agent_;
   ScriptedViewer viewer_;
+  ScreeningRoom room_;
+  size_t decoded_ = 0;
 };
 
 }  // namespace quorvane::test

@@ -1,6 +1,5 @@
 #include "agent_fixture.h"
 #include "support/agent/moving_picture.h"
-#include "support/video/screening_room.h"
 #include "wire/feedback_records.h"
 
 namespace quorvane::test {
@@ -13,17 +12,6 @@ using wire::VideoSubHeader;
 class AgentVideo : public AgentFixture, public testing::WithParamInterface<VideoCodec> {
  protected:
   AgentVideo() { config_.codec = GetParam(); }
-
-  /// Waits until the decoded stream has this colour at a pixel.
-  [[nodiscard]] bool shows(int x, int y, uint32_t colour) {
-    return viewer_.until([&] {
-      for (; decoded_ < viewer_.frames().size(); ++decoded_) {
-        const ReceivedFrame& frame = viewer_.frames()[decoded_];
-        room_.entrance()({.codec = static_cast<uint8_t>(frame.subHeader.codec), .annexB = frame.annexB});
-      }
-      return decoded_ > 0 && room_.all().back().shows(x, y, colour);
-    });
-  }
 
   [[nodiscard]] bool waitForNewestFrameWith(uint8_t flag) {
     return viewer_.until([&] { return viewer_.frames().back().subHeader.has(flag); });
@@ -44,8 +32,6 @@ class AgentVideo : public AgentFixture, public testing::WithParamInterface<Video
 
   wire::StreamConfigData config_ = kSmallStream;
   MovingPicture picture_{desktop_, 1280, 720};
-  ScreeningRoom room_;
-  size_t decoded_ = 0;
 };
 
 TEST_P(AgentVideo, ShowsTheScreenInItsColours) {
