@@ -34,8 +34,17 @@ Item {
     onOpacityChanged: enterRoute()
     Component.onCompleted: {
         viewer.start()
-        Qt.callLater(enterRoute)
-        Qt.callLater(() => input.forceActiveFocus())
+        nextTurn.start()
+    }
+
+    // After the page stack has begun its entrance.
+    Timer {
+        id: nextTurn
+        interval: 0
+        onTriggered: {
+            screen.enterRoute()
+            input.forceActiveFocus()
+        }
     }
 
     ViewerSession {
@@ -43,10 +52,11 @@ Item {
         reducedMotion: AppTheme.reducedMotion
         onLeaveRequested: {
             screen.leaveRequested()
-            if (screen.parent && typeof screen.parent.pop === "function")
-                screen.parent.pop()
+            const owner = screen.parent
+            if (owner && typeof owner["pop"] === "function")
+                owner["pop"]()
         }
-        onOneToOneChanged: Qt.callLater(() => input.forceActiveFocus())
+        onOneToOneChanged: nextTurn.start()
     }
 
     Rectangle {
@@ -63,7 +73,11 @@ Item {
             id: fitted
             anchors.fill: parent
             visible: !viewer.oneToOne && viewer.textureId >= 0
-            textureId: visible ? viewer.textureId : -1
+        }
+        Binding {
+            target: fitted
+            property: "textureId"
+            value: fitted.visible ? viewer.textureId : -1
         }
 
         Flickable {
@@ -88,7 +102,11 @@ Item {
                     width: viewer.sourceWidth
                     height: viewer.sourceHeight
                     visible: viewer.textureId >= 0
-                    textureId: viewer.oneToOne && visible ? viewer.textureId : -1
+                }
+                Binding {
+                    target: actualSize
+                    property: "textureId"
+                    value: viewer.oneToOne && actualSize.visible ? viewer.textureId : -1
                 }
             }
         }
@@ -104,24 +122,31 @@ Item {
         }
     }
 
-    Loader {
-        id: veilLoader
-        anchors.fill: parent
-        active: viewer.veilPresent
-        sourceComponent: ViewerVeil {
-            objectName: "veil"
-            device: viewer.veilDevice
-            level: viewer.veilBlur
-            opacity: viewer.veilOpacity
-            enabled: !viewer.live
+    Item {
+        id: veilLayer
 
-            Behavior on level {
-                NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 180; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
+        property Item veil: null
+
+        function sync() {
+            if (viewer.veilPresent && veil === null)
+                veil = veilType.createObject(veilLayer, { objectName: "veil", session: viewer })
+            else if (!viewer.veilPresent && veil !== null) {
+                veil.destroy()
+                veil = null
             }
-            Behavior on opacity {
-                NumberAnimation { duration: viewer.veilFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
-            }
-            onOpacityChanged: if (opacity === 0) Qt.callLater(viewer.veilFaded)
+        }
+
+        anchors.fill: parent
+        Component.onCompleted: sync()
+
+        Connections {
+            target: viewer
+            function onChanged() { veilLayer.sync() }
+        }
+
+        Component {
+            id: veilType
+            ViewerVeil {}
         }
     }
 

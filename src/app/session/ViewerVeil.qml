@@ -4,13 +4,29 @@ import Quorvane.Design
 import Quorvane.Session
 
 // What covers the remote picture until the session is live, and again while it is left: the
-// device's wallpaper (or a dark gradient without one), dimmed and blurred by `level`.
+// device's wallpaper (or a dark gradient without one), dimmed and blurred, fading as the session
+// says. Made afresh each time it returns, so that it appears at its opacity without a fade.
 Item {
     id: veil
 
-    property var device: ({})
-    property real level: 0
+    property ViewerSession session: null
+    readonly property var device: session ? session.veilDevice : ({})
+    readonly property real targetLevel: session ? session.veilBlur : 0
+    property real level: targetLevel
     readonly property bool hasDevice: device !== undefined && device !== null && device.deviceId !== undefined
+
+    anchors.fill: parent
+    opacity: session ? session.veilOpacity : 1
+    // Pointer input passes through while the session is live.
+    enabled: session ? !session.live : true
+
+    Behavior on level {
+        NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 180; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
+    }
+    Behavior on opacity {
+        NumberAnimation { duration: veil.session ? veil.session.veilFadeMs : 0; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
+    }
+    onOpacityChanged: if (opacity === 0 && session) session.veilFaded()
 
     Item {
         id: backdrop
@@ -18,7 +34,6 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            visible: !veil.hasDevice
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#14161c" }
                 GradientStop { position: 0.42; color: "#1d2029" }

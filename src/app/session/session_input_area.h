@@ -16,7 +16,7 @@ namespace quorvane::app {
 class SessionInputArea : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(ViewerSession* session READ session WRITE setSession NOTIFY sessionChanged)
+  Q_PROPERTY(quorvane::app::ViewerSession* session READ session WRITE setSession NOTIFY sessionChanged)
   /// The item that shows the picture at its own size (the 1:1 view), or null when the picture is
   /// fitted into this area.
   Q_PROPERTY(QQuickItem* picture READ picture WRITE setPicture NOTIFY pictureChanged)

@@ -39,7 +39,8 @@ class ViewerSession : public QObject {
   Q_PROPERTY(bool isRelay READ isRelay NOTIFY changed)
   Q_PROPERTY(bool disconnecting READ disconnecting NOTIFY changed)
   Q_PROPERTY(QVariantList rttHistory READ rttHistory NOTIFY changed)
-  Q_PROPERTY(qint64 textureId READ textureId NOTIFY changed)
+  /// The picture's texture, -1 for none. A real number, which QML reads exactly for any id.
+  Q_PROPERTY(double textureId READ textureIdValue NOTIFY changed)
   Q_PROPERTY(int sourceWidth READ sourceWidth NOTIFY changed)
   Q_PROPERTY(int sourceHeight READ sourceHeight NOTIFY changed)
   Q_PROPERTY(bool veilPresent READ veilPresent NOTIFY changed)
@@ -104,6 +105,7 @@ class ViewerSession : public QObject {
   [[nodiscard]] bool disconnecting() const { return disconnecting_; }
   [[nodiscard]] QVariantList rttHistory() const;
   [[nodiscard]] qint64 textureId() const { return textureId_.value_or(-1); }
+  [[nodiscard]] double textureIdValue() const { return static_cast<double>(textureId()); }
   [[nodiscard]] int sourceWidth() const;
   [[nodiscard]] int sourceHeight() const;
   [[nodiscard]] bool veilPresent() const { return !stats_.connected || disconnecting_ || !veilDone_; }

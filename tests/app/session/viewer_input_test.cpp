@@ -16,10 +16,7 @@ using app::ViewerInput;
 // a 1600 x 900 remote screen.
 class ViewerInputTest : public testing::Test {
  protected:
-  void SetUp() override {
-    app::RemoteEngine::install(engine, engine);
-    input.setSourceSize({1600, 900});
-  }
+  void SetUp() override { input.setSourceSize({1600, 900}); }
 
   QStringList sent() {
     const QStringList lines = inputLines(engine);
@@ -27,7 +24,7 @@ class ViewerInputTest : public testing::Test {
     return lines;
   }
 
-  EngineDouble engine;
+  EngineDouble& engine = sessionEngine();
   ViewerInput input{app::RemoteEngine()};
 };
 

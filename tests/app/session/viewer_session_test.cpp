@@ -26,7 +26,6 @@ QVariantMap liveStats(int rttMs = 12, bool relay = false) {
 class ViewerSessionTest : public testing::Test {
  protected:
   void SetUp() override {
-    app::RemoteEngine::install(engine, engine);
     session = std::make_unique<ViewerSession>();
     session->setReducedMotion(true);
     session->setDeviceId(QStringLiteral("123 456 789"));
@@ -41,7 +40,7 @@ class ViewerSessionTest : public testing::Test {
     return static_cast<int>(engine.callsOf(QString::fromLatin1(method)).size());
   }
 
-  EngineDouble engine;
+  EngineDouble& engine = sessionEngine();
   std::unique_ptr<ViewerSession> session;
 };
 

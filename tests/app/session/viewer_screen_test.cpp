@@ -1,0 +1,226 @@
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "app/bridge/texture_registry.h"
+#include "app/services/remote_engine.h"
+#include "app/session/viewer_session.h"
+#include "engine_calls.h"
+
+Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_SessionPlugin)
+
+namespace quorvane::test {
+namespace {
+
+using app::ViewerSession;
+
+constexpr int kRemoteWidth = 1600;
+constexpr int kRemoteHeight = 900;
+
+/// A remote desktop's picture: four coloured quarters and a grid, so that placement shows.
+class DesktopPicture final : public app::ExternalTexture {
+ public:
+  DesktopPicture() : image_(kRemoteWidth, kRemoteHeight, QImage::Format_RGB32) {
+    QPainter painter(&image_);
+    const QColor quarters[] = {QColor(40, 90, 160), QColor(60, 140, 90), QColor(170, 110, 40),
+                               QColor(120, 60, 140)};
+    for (int i = 0; i < 4; ++i) {
+      painter.fillRect((i % 2) * kRemoteWidth / 2, (i / 2) * kRemoteHeight / 2, kRemoteWidth / 2,
+                       kRemoteHeight / 2, quarters[i]);
+    }
+    painter.setPen(QColor(255, 255, 255, 90));
+    for (int x = 0; x < kRemoteWidth; x += 100) painter.drawLine(x, 0, x, kRemoteHeight);
+    for (int y = 0; y < kRemoteHeight; y += 100) painter.drawLine(0, y, kRemoteWidth, y);
+  }
+  QImage copyLatestPicture() override { return image_; }
+
+ private:
+  QImage image_;
+};
+
+const QByteArray kScene = R"(
+import QtQuick
+import Quorvane.Session
+
+Item {
+    property bool paletteOpened: false
+    Shortcut { sequence: "Ctrl+K"; onActivated: paletteOpened = true }
+    ViewerScreen {
+        objectName: "screen"
+        anchors.fill: parent
+        deviceId: "123 456 789"
+        password: "secret"
+        displayName: "书房电脑"
+        autoConnect: true
+    }
+    TextInput { objectName: "localPanel"; width: 10; height: 10 }
+}
+)";
+
+QVariantMap liveStats() {
+  return {{"connected", true},
+          {"statusText", "已连接"},
+          {"fps", 60},
+          {"rttMs", 12},
+          {"isRelay", false},
+          {"videoWidth", kRemoteWidth},
+          {"videoHeight", kRemoteHeight}};
+}
+
+// The screen in a real window with real pointer and key events, over an engine that answers as
+// the real one and shows a known picture.
+class ViewerScreenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("QUORVANE_UNDER_TEST", "1");
+    app::TextureRegistry::setInstance(&registry);
+    textureId = registry.registerTexture(&picture);
+    engine.answer("getTextureId", [id = textureId](const QVariant&) { return app::MethodAnswer::of(id); });
+    QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
+  }
+
+  void TearDown() override {
+    root.reset();
+    registry.unregisterTexture(textureId);
+    app::TextureRegistry::setInstance(nullptr);
+  }
+
+  void open(QSize size) {
+    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&qml);
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/viewer_scene.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(root, nullptr);
+    root->setParentItem(window.contentItem());
+    window.resize(size);
+    root->setSize(size);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    session = root->findChild<QQuickItem*>("screen")->property("session").value<ViewerSession*>();
+    ASSERT_NE(session, nullptr);
+    QTest::qWait(50);
+  }
+
+  QObject* find(const char* name) { return root->findChild<QObject*>(QString::fromLatin1(name)); }
+
+  void goLive() {
+    engine.emitEvent(liveStats());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->veilPresent(); }, 5000));
+    QTest::qWait(50);
+  }
+
+  void shoot(const QString& name) {
+    const QImage image = window.grabWindow();
+    image.save(QStringLiteral("%1/%2-%3x%4.png")
+                   .arg(QStringLiteral(QUORVANE_SCREENSHOTS), name)
+                   .arg(window.width())
+                   .arg(window.height()));
+  }
+
+  QStringList clickAt(QPoint at) {
+    engine.forgetCalls();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+    return inputLines(engine);
+  }
+
+  EngineDouble& engine = sessionEngine();
+  app::TextureRegistry registry;
+  DesktopPicture picture;
+  QQmlEngine qml;
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> root;
+  ViewerSession* session = nullptr;
+  qint64 textureId = -1;
+};
+
+TEST_F(ViewerScreenTest, ClicksLandOnThePixelFittedLetterboxedAndAtOneToOne) {
+  // Each click aims at the remote pixel (400, 450): a quarter across, half down. The pointer
+  // hovers there first.
+  const QStringList expected{"move 16384 32768", "move 16384 32768", "button 1 down 16384 32768",
+                             "move 16384 32768", "button 1 up 16384 32768"};
+  open({800, 450});
+  goLive();
+  EXPECT_EQ(clickAt({200, 225}), expected) << "fitted";
+
+  window.resize(1000, 450);
+  root->setSize({1000, 450});
+  QTest::qWait(50);
+  EXPECT_EQ(clickAt({300, 225}), expected) << "bars left and right";
+
+  session->setOneToOne(true);
+  QTest::qWait(50);
+  auto* view = qobject_cast<QQuickItem*>(find("oneToOneView"));
+  ASSERT_NE(view, nullptr);
+  view->setProperty("contentX", 300);
+  view->setProperty("contentY", 200);
+  QTest::qWait(50);
+  EXPECT_EQ(clickAt({100, 250}), expected) << "1:1, panned";
+}
+
+TEST_F(ViewerScreenTest, TabEscapeAndTheShortcutsGoToTheRemoteComputer) {
+  open({900, 620});
+  goLive();
+  engine.forgetCalls();
+  QTest::keyClick(&window, Qt::Key_Tab);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(inputLines(engine), (QStringList{"key 9 down", "key 9 up", "key 27 down", "key 27 up",
+                                             "key 17 down", "key 75 down", "key 75 up", "key 17 up"}));
+  EXPECT_FALSE(root->property("paletteOpened").toBool());
+}
+
+TEST_F(ViewerScreenTest, NothingStaysHeldWhenALocalPanelTakesTheFocus) {
+  open({900, 620});
+  goLive();
+  QTest::keyPress(&window, Qt::Key_Shift);
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(450, 310));
+  engine.forgetCalls();
+  qobject_cast<QQuickItem*>(find("localPanel"))->forceActiveFocus();
+  EXPECT_EQ(inputLines(engine), (QStringList{"button 1 up 32768 32768", "key 16 up"}));
+  engine.forgetCalls();
+  QTest::keyClick(&window, Qt::Key_A);
+  EXPECT_TRUE(inputLines(engine).isEmpty()) << "the panel's keys stay here";
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(450, 310));
+  QTest::keyRelease(&window, Qt::Key_Shift);
+}
+
+TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
+  for (const QSize size : {QSize(900, 620), QSize(1180, 760)}) {
+    engine.forgetCalls();
+    open(size);
+    auto* capsule = qobject_cast<QQuickItem*>(find("capsule"));
+    ASSERT_NE(capsule, nullptr);
+    QTest::qWait(400);  // the capsule glides to its place
+    EXPECT_NEAR(capsule->y() + capsule->height() / 2, size.height() / 2.0, 1) << "centred while connecting";
+    shoot(QStringLiteral("connecting"));
+
+    engine.emitEvent({{"connected", false}, {"statusText", "设备密码错误"}, {"failed", true}});
+    QTest::qWait(1500);
+    EXPECT_EQ(session->capsuleMode(), ViewerSession::Error);
+    shoot(QStringLiteral("error"));
+
+    session->retry();
+    QTest::qWait(50);
+    EXPECT_EQ(engine.callsOf("connectP2p").size(), 2);
+    goLive();
+    QTest::qWait(400);
+    EXPECT_LT(capsule->y(), size.height() / 4.0) << "at the top while live";
+    shoot(QStringLiteral("live"));
+    root.reset();
+    QTest::qWait(50);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::test
