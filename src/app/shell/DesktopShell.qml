@@ -91,10 +91,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Quorvane"
                 textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13.5
-                font.weight: 700
-                font.letterSpacing: -0.25
+                font: AppTheme.textFont(13.5, 700)
                 color: AppTheme.colors.textPrimary
             }
             Text { anchors.verticalCenter: parent.verticalCenter; text: "Desktop"; textFormat: Text.PlainText; font: AppTheme.textFont(11.5, 400); color: AppTheme.colors.textSecondary }

@@ -9,6 +9,8 @@ Column {
     property var dialog: null
     property bool privacy: false
 
+    Component.onCompleted: privacy = ShellDialogs.context === true
+
     width: Math.min(472, (Window.window ? Window.window.width : 520) - 80)
     spacing: 0
 

@@ -145,12 +145,10 @@ Rectangle {
                                 objectName: "agreementLink"
                                 text: "《用户服务协议》"
                                 textFormat: Text.PlainText
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 12.5
-                                font.weight: 600
-                                font.underline: true
+                                font: AppTheme.textFont(12.5, 600)
                                 color: AppTheme.colors.textPrimary
                                 lineHeight: 1.5
+                                Rectangle { y: parent.contentHeight - 2; width: parent.contentWidth - 8; x: 4; height: 1; color: AppTheme.colors.textPrimary }
                                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                                 TapHandler { onTapped: ShellDialogs.showLegalDocumentDialog(false) }
                             }
@@ -159,12 +157,10 @@ Rectangle {
                                 objectName: "privacyLink"
                                 text: "《隐私政策》"
                                 textFormat: Text.PlainText
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 12.5
-                                font.weight: 600
-                                font.underline: true
+                                font: AppTheme.textFont(12.5, 600)
                                 color: AppTheme.colors.textPrimary
                                 lineHeight: 1.5
+                                Rectangle { y: parent.contentHeight - 2; width: parent.contentWidth - 8; x: 4; height: 1; color: AppTheme.colors.textPrimary }
                                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                                 TapHandler { onTapped: ShellDialogs.showLegalDocumentDialog(true) }
                             }

@@ -5,9 +5,9 @@ import Quorvane.Shell
 
 // The dialogs that more than one screen opens.
 QtObject {
-    property Component agreement: Component { LegalDocumentDialog { privacy: false } }
-    property Component privacy: Component { LegalDocumentDialog { privacy: true } }
-    property Component captcha: Component { SliderCaptchaDialog {} }
+    // Made on first use: the dialogs' own files use this object.
+    property Component legal: null
+    property Component captcha: null
     // What the dialog being opened works with; its content takes it when it is made.
     property var context: null
 
@@ -21,11 +21,15 @@ QtObject {
 
     // Shows the user agreement, or the privacy policy when `privacyPolicy` is set.
     function showLegalDocumentDialog(privacyPolicy) {
-        return QvPopups.showQvDialog(privacyPolicy ? privacy : agreement, { maxWidth: 520 })
+        if (!legal)
+            legal = Qt.createComponent(Qt.resolvedUrl("LegalDocumentDialog.qml"))
+        return openWith(legal, { maxWidth: 520 }, privacyPolicy === true)
     }
 
     // Opens the slider captcha; `done` receives the verification text, or "" when it was closed.
     function showAjCaptchaDialog(done) {
+        if (!captcha)
+            captcha = Qt.createComponent(Qt.resolvedUrl("SliderCaptchaDialog.qml"))
         const dialog = QvPopups.showQvDialog(captcha, { maxWidth: 400, barrierDismissible: true })
         if (!dialog) {
             done("")
