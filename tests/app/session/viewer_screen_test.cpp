@@ -3,10 +3,6 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <memory>
 
@@ -14,6 +10,7 @@
 #include "app/services/remote_engine.h"
 #include "app/session/viewer_session.h"
 #include "engine_calls.h"
+#include "session_scene.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
@@ -96,18 +93,8 @@ class ViewerScreenTest : public testing::Test {
   }
 
   void open(QSize size) {
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&qml);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/viewer_scene.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_NE(root, nullptr);
-    root->setParentItem(window.contentItem());
-    window.resize(size);
-    root->setSize(size);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    session = root->findChild<QQuickItem*>("screen")->property("session").value<ViewerSession*>();
+    root = showScene(qml, window, kScene, size);
+    session = sessionOf(root.get());
     ASSERT_NE(session, nullptr);
     QTest::qWait(50);
   }

@@ -2,10 +2,6 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
+#include "app/session/session_scene.h"
 #include "app/session/session_services.h"
 #include "app/session/viewer_session.h"
 #include "engine/quorvane_engine_plugin.h"
@@ -83,23 +80,19 @@ class LiveViewer : public testing::Test {
   }
 
   void open(QSize size) {
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&qml);
-    component.setData(QByteArray(R"(
+    root = showScene(qml, window, R"(
 import QtQuick
 import Quorvane.Session
-ViewerScreen { deviceId: "123 456 789"; password: "open=sesame"; displayName: "测试主机"; autoConnect: true }
-)"),
-                      QUrl(QStringLiteral("qrc:/live_viewer.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_NE(root, nullptr);
-    root->setParentItem(window.contentItem());
-    window.resize(size);
-    root->setSize(size);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    session = root->property("session").value<ViewerSession*>();
+ViewerScreen {
+    objectName: "screen"
+    deviceId: "123 456 789"
+    password: "open=sesame"
+    displayName: "测试主机"
+    autoConnect: true
+}
+)",
+                     size);
+    session = sessionOf(root.get());
     ASSERT_NE(session, nullptr);
   }
 
