@@ -21,7 +21,9 @@ AssistLinkKeeper& AssistLinkKeeper::instance() {
 }
 
 AssistLinkKeeper::AssistLinkKeeper(AssistLinkService& service, Clock clock, QObject* parent)
-    : QObject(parent), service_(&service), clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); }) {
+    : QObject(parent),
+      service_(&service),
+      clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); }) {
   ticker_.setInterval(kTick);
   connect(&ticker_, &QTimer::timeout, this, &AssistLinkKeeper::tick);
 }

@@ -130,9 +130,12 @@ void HostCardViewModel::generateAssist() {
   if (keeper_->generating()) return;
   keeper_->generate(*auth_, deviceCode(), QSysInfo::machineHostName())
       .then(this,
-            [this] { emit toast(QStringLiteral("已生成一次性协助链接并复制分享口令，发给好友即可免密直连"), false); })
+            [this] {
+              emit toast(QStringLiteral("已生成一次性协助链接并复制分享口令，发给好友即可免密直连"), false);
+            })
       .onFailed(this, [this](const std::exception& error) {
-        emit toast(QStringLiteral("生成失败：") + failureText(error, QStringLiteral("生成协助链接失败")), true);
+        emit toast(QStringLiteral("生成失败：") + failureText(error, QStringLiteral("生成协助链接失败")),
+                   true);
       });
 }
 

@@ -1,8 +1,9 @@
 #include "app/shell/pairing_code.h"
 
+#include <qrcodegen/qrcodegen.hpp>
+
 #include <QPainter>
 #include <QUrl>
-#include <qrcodegen/qrcodegen.hpp>
 
 namespace quorvane::app {
 
@@ -20,8 +21,8 @@ QString PairingPayload::encodeComponent(const QString& value) {
 }
 
 QString PairingPayload::link() const {
-  QString text = QStringLiteral("quorvane://connect?id=") + encodeComponent(deviceId) + QStringLiteral("&pwd=") +
-                 encodeComponent(password);
+  QString text = QStringLiteral("quorvane://connect?id=") + encodeComponent(deviceId) +
+                 QStringLiteral("&pwd=") + encodeComponent(password);
   if (!lanIp.isEmpty()) {
     text += QStringLiteral("&ip=") + encodeComponent(lanIp + u':' + QString::number(udpPort));
   }
@@ -35,8 +36,8 @@ QrMatrix QrMatrix::encode(const QString& text) {
   const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
   try {
     const qrcodegen::QrCode code = qrcodegen::QrCode::encodeSegments(
-        {qrcodegen::QrSegment::makeBytes(data)}, qrcodegen::QrCode::Ecc::MEDIUM, qrcodegen::QrCode::MIN_VERSION,
-        qrcodegen::QrCode::MAX_VERSION, -1, false);
+        {qrcodegen::QrSegment::makeBytes(data)}, qrcodegen::QrCode::Ecc::MEDIUM,
+        qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1, false);
     QrMatrix matrix;
     matrix.size = code.getSize();
     matrix.dark.resize(static_cast<size_t>(matrix.size * matrix.size));
@@ -70,8 +71,8 @@ void PairingMatrix::paint(QPainter* painter) {
   for (int row = 0; row < matrix_.size; ++row) {
     for (int column = 0; column < matrix_.size; ++column) {
       if (!matrix_.at(row, column)) continue;
-      painter->fillRect(QRectF((column + kQuietModules) * cell, (row + kQuietModules) * cell, cell + kSeamOverlap,
-                               cell + kSeamOverlap),
+      painter->fillRect(QRectF((column + kQuietModules) * cell, (row + kQuietModules) * cell,
+                               cell + kSeamOverlap, cell + kSeamOverlap),
                         kModuleInk);
     }
   }

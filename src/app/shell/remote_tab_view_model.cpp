@@ -93,7 +93,8 @@ QList<RemoteDeviceCard> RemoteTabViewModel::cards(bool account) const {
   for (const AccountDevice& device : auth_->accountDevices()) accountList.append(tagged(device));
   if (account) return accountList;
   QList<RemoteDeviceCard> recent;
-  for (const SavedDevice& saved : recentSaved()) recent.append(tagged(shownRecord(saved, auth_->accountDevices())));
+  for (const SavedDevice& saved : recentSaved())
+    recent.append(tagged(shownRecord(saved, auth_->accountDevices())));
   return recent;
 }
 
@@ -113,15 +114,16 @@ QVariantList RemoteTabViewModel::accountDevices() const {
     const bool isSelf = device.deviceId == self;
     list.append(QVariantMap{
         {QStringLiteral("device"), deviceMap(device)},
-        {QStringLiteral("name"), device.deviceName.isEmpty() ? QStringLiteral("远程主机 ") + device.deviceId
-                                                             : device.deviceName},
+        {QStringLiteral("name"),
+         device.deviceName.isEmpty() ? QStringLiteral("远程主机 ") + device.deviceId : device.deviceName},
         {QStringLiteral("idLine"), QStringLiteral("ID ") + device.formattedId()},
         {QStringLiteral("caption"), device.gpuInfo.isEmpty() ? device.platformLabel() : device.gpuInfo},
         {QStringLiteral("online"), device.online},
         {QStringLiteral("isSelf"), isSelf},
-        {QStringLiteral("badge"), isSelf ? QStringLiteral("本机") : device.online ? QStringLiteral("在线")
-                                                                                  : QStringLiteral("离线")},
-        {QStringLiteral("button"), isSelf ? QStringLiteral("当前设备")
+        {QStringLiteral("badge"), isSelf          ? QStringLiteral("本机")
+                                  : device.online ? QStringLiteral("在线")
+                                                  : QStringLiteral("离线")},
+        {QStringLiteral("button"), isSelf          ? QStringLiteral("当前设备")
                                    : device.online ? QStringLiteral("一键免密远控")
                                                    : QStringLiteral("当前离线")},
         {QStringLiteral("canConnect"), device.online && !isSelf},

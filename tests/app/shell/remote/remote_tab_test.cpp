@@ -1,0 +1,546 @@
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSysInfo>
+
+#include "app/design/app_theme.h"
+#include "app/services/assist_link_service.h"
+#include "app/services/host_manager.h"
+#include "app/shell/assist_link_keeper.h"
+#include "app/shell/connect_flow.h"
+#include "app/shell/host_card_view_model.h"
+#include "app/shell/pairing_code.h"
+#include "app/shell/remote_tab_view_model.h"
+#include "app/shell/shell_fixture.h"
+#include "support/desktop/desktop.h"
+
+namespace quorvane::test {
+namespace {
+
+using app::design::AppTheme;
+
+const char* const kScene = R"(
+import QtQuick
+import Quorvane.Design
+import Quorvane.Shell
+Rectangle {
+    id: root
+    property alias connectFlow: tab.connectFlow
+    property int selectedTab: -1
+    color: AppTheme.colors.background
+    RemoteTab { id: tab; anchors.fill: parent; onSelectTab: index => root.selectedTab = index }
+    QvOverlayHost { anchors.fill: parent; backdrop: tab }
+}
+)";
+
+const char* const kMatrix = R"(
+import QtQuick
+import Quorvane.Shell
+Rectangle {
+    property alias payload: matrix.payload
+    color: "white"
+    PairingMatrix { id: matrix; x: 14; y: 14; width: 148; height: 148 }
+}
+)";
+
+/// The items under `root` in the scene's tree, which also holds the items that repeaters make.
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* child : root->childItems()) {
+    if (child->objectName() == name) found.append(child);
+    found += itemsNamed(child, name);
+  }
+  return found;
+}
+
+/// What zbar reads in the picture; empty when it finds no code.
+QString decodeWithZbar(const QImage& picture, const QString& name) {
+  const QString path = QStringLiteral(QUORVANE_SCREENSHOTS) + u'/' + name + QStringLiteral(".png");
+  EXPECT_TRUE(picture.save(path));
+  QProcess zbar;
+  zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
+  EXPECT_TRUE(zbar.waitForFinished(20'000));
+  return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
+
+/// The real service and store, signed in; the process's assist links go to that service.
+class RemoteTabTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
+    store->setAuthSession(qt(service.signUp()), QStringLiteral("13800000000"), {});
+    auth = std::make_unique<app::AuthService>(
+        *store, app::AuthOptions{.address = app::ServiceAddress::at(qt(service.url())), .limits = kQuick});
+    settle(auth->init());
+    ASSERT_TRUE(auth->isLoggedIn());
+    app::ShellServices::install({.store = store.get(), .auth = auth.get(), .serviceUrl = qt(service.url())});
+    connectFlow = std::make_unique<app::ConnectFlow>(*store);
+  }
+
+  void TearDown() override {
+    delete scene;
+    scene = nullptr;
+    connectFlow.reset();
+    ShellTest::TearDown();
+  }
+
+  void show(const char* source, QSize size) {
+    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&qml);
+    component.setData(source, QUrl(QStringLiteral("qrc:/scene.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    scene = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(scene, nullptr);
+    scene->setParentItem(window.contentItem());
+    resize(size);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  void showTab(QSize size = {1180, 760}) {
+    show(kScene, size);
+    scene->setProperty("connectFlow", QVariant::fromValue(connectFlow.get()));
+  }
+
+  void resize(QSize size) {
+    window.resize(size);
+    scene->setSize(size);
+    QTest::qWait(50);
+  }
+
+  QQuickItem* item(const QString& name) {
+    QQuickItem* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QQuickItem* candidate : itemsNamed(window.contentItem(), name)) {
+            if (candidate->isVisible() && candidate->width() > 0) found = candidate;
+          }
+          return found != nullptr;
+        },
+        5000);
+    if (found == nullptr) ADD_FAILURE() << "no visible item " << name.toStdString();
+    return found;
+  }
+
+  void click(const QString& name) {
+    QQuickItem* target = item(name);
+    if (target == nullptr) return;
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+    QTest::qWait(30);
+  }
+
+  void typeInto(const QString& field, const QString& text) {
+    click(field);
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(&window, &press);
+      QCoreApplication::sendEvent(&window, &release);
+    }
+  }
+
+  app::SavedDevice savedAs(const QString& id) {
+    for (const app::SavedDevice& device : store->devices()) {
+      if (device.id == id) return device;
+    }
+    ADD_FAILURE() << "nothing saved as " << id.toStdString();
+    return {};
+  }
+
+  template <typename T>
+  T* model() {
+    T* found = scene->findChild<T*>();
+    EXPECT_NE(found, nullptr);
+    return found;
+  }
+
+  std::unique_ptr<app::ConnectFlow> connectFlow;
+  app::ConnectFlow& flow() { return *connectFlow; }
+  app::AssistLinkService links{app::ServiceAddress::at(qt(service.url()))};
+  QQmlEngine qml;
+  QQuickWindow window;
+  QQuickItem* scene = nullptr;
+};
+
+/// The same, with this computer's host agent running on a desktop of its own, so that the service
+/// knows this computer as one of the account's.
+class HostedRemoteTabTest : public RemoteTabTest {
+ protected:
+  static const Desktop& agentScreen() {
+    static const Desktop* const desktop = new Desktop(1280, 720);
+    return *desktop;
+  }
+
+  void SetUp() override {
+    (void)agentScreen();
+    RemoteTabTest::SetUp();
+    host = std::make_unique<app::HostManager>(
+        *store, *auth,
+        app::HostManagerOptions{.agentFolder = QStringLiteral(QUORVANE_AGENT_FOLDER),
+                                .serviceHost = qt(service.host()),
+                                .signalingUrl = qt(service.signalingUrl())});
+    settle(host->init());
+    ASSERT_TRUE(host->isRunning()) << host->statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return service.isOnline(auth->token().toStdString(), store->hostDeviceId().toStdString()); },
+        20'000));
+  }
+
+  void TearDown() override {
+    if (host) settle(host->stopHost());
+    host.reset();
+    RemoteTabTest::TearDown();
+  }
+
+  std::unique_ptr<app::HostManager> host;
+};
+
+/// The properties of the session screens asked for, oldest first.
+QList<QVariantMap> viewers(const QSignalSpy& spy) {
+  QList<QVariantMap> all;
+  for (const QList<QVariant>& call : spy) all.append(call.at(0).toMap());
+  return all;
+}
+
+TEST_F(RemoteTabTest, TheConnectFlowRemembersEveryTargetAndOpensTheViewerOnlyForACode) {
+  QSignalSpy opened(connectFlow.get(), &app::ConnectFlow::viewerRequested);
+  QSignalSpy notices(connectFlow.get(), &app::ConnectFlow::notice);
+
+  struct Case {
+    app::ConnectTarget target;
+    const char* savedId;
+    const char* savedName;
+    const char* viewerCode;  ///< Empty when no page may open.
+  };
+  const Case cases[] = {
+      {{.deviceId = "123 456 789", .password = "pw1"}, "p2p:123456789", "远程主机 123456789", "123456789"},
+      {{.deviceId = "\t987 654\n321", .displayName = "书房", .password = "x"},
+       "p2p:987654321",
+       "书房",
+       "987654321"},
+      {{.hostIp = "192.168.1.20", .hostPort = 23900, .isP2p = false, .password = "lan"},
+       "lan:192.168.1.20:23900",
+       "局域网主机 192.168.1.20",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const qsizetype before = opened.size();
+    app::Pending<void> closed = flow().connectAndOpenViewer(c.target);
+    const app::SavedDevice saved = savedAs(QString::fromUtf8(c.savedId));
+    EXPECT_EQ(saved.name, QString::fromUtf8(c.savedName));
+    EXPECT_EQ(saved.password, c.target.password);
+    if (*c.viewerCode == 0) {
+      EXPECT_EQ(opened.size(), before);
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_EQ(notices.back().at(0).toString(), app::ConnectFlow::kPlainAddressRefused);
+      EXPECT_TRUE(closed.isFinished());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), before + 1);
+    const QVariantMap page = opened.back().at(0).toMap();
+    EXPECT_EQ(page.value("deviceId").toString(), QString::fromUtf8(c.viewerCode));
+    EXPECT_EQ(page.value("password").toString(), c.target.password);
+    EXPECT_EQ(page.value("displayName").toString(), QString::fromUtf8(c.savedName));
+    EXPECT_TRUE(page.value("autoConnect").toBool());
+    EXPECT_FALSE(closed.isFinished());  // the caller waits until the page has closed
+    flow().viewerClosed();
+    EXPECT_TRUE(closed.isFinished());
+  }
+
+  // An account device passes no password: the one saved for that code stays, the LAN entry moves down.
+  flow().connectAndOpenViewer({.deviceId = "123456789", .displayName = "客厅", .password = ""});
+  flow().viewerClosed();
+  EXPECT_EQ(savedAs(QStringLiteral("p2p:123456789")).password, QStringLiteral("pw1"));
+  EXPECT_EQ(savedAs(QStringLiteral("p2p:123456789")).name, QStringLiteral("客厅"));
+  EXPECT_EQ(store->devices().size(), 3);
+  EXPECT_EQ(viewers(opened).back().value("password").toString(), QString());
+
+  // The stream configuration is read when the connection is asked for.
+  store->setStreamConfig(store->streamConfig().copyWith({.fps = 144}));
+  flow().connectAndOpenViewer({.deviceId = "123456789"});
+  EXPECT_EQ(viewers(opened).back().value("streamConfig").toMap().value("fps").toInt(), 144);
+}
+
+TEST_F(RemoteTabTest, TheConnectCardSendsTheTypedCodeAndPasswordThroughTheFlow) {
+  store->setStreamConfig(store->streamConfig().copyWith({.width = 1920, .height = 1080, .fps = 60}));
+  showTab();
+  QSignalSpy opened(connectFlow.get(), &app::ConnectFlow::viewerRequested);
+  auto* tab = model<app::RemoteTabViewModel>();
+  QSignalSpy toasts(tab, &app::RemoteTabViewModel::toast);
+
+  // A code of blanks only is refused, and nothing is stored.
+  typeInto("codeField", QStringLiteral("   "));
+  click("startConnect");
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts.back().at(0).toString(), QStringLiteral("请输入 9 位远程设备代码"));
+  EXPECT_TRUE(toasts.back().at(1).toBool());
+  EXPECT_TRUE(store->devices().isEmpty());
+  EXPECT_EQ(store->lastDeviceId(), QString());
+
+  typeInto("codeField", QStringLiteral("619 204 881"));
+  typeInto("passwordField", QStringLiteral(" 042917 "));
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(opened.size(), 0);  // Return in a field does not connect
+
+  // The highest preset names its rate on the start button; other settings stay.
+  const int bitrate = store->streamConfig().bitrateKbps;
+  click("preset2");
+  EXPECT_EQ(store->streamConfig().width, 3840);
+  EXPECT_EQ(store->streamConfig().height, 2160);
+  EXPECT_EQ(store->streamConfig().fps, 120);
+  EXPECT_EQ(store->streamConfig().bitrateKbps, bitrate);
+  EXPECT_EQ(tab->presetIndex(), 2);
+  EXPECT_EQ(tab->startLabel(), QStringLiteral("发起 120Hz 远程控制"));
+
+  click("startConnect");
+  ASSERT_EQ(opened.size(), 1);
+  const QVariantMap page = viewers(opened).back();
+  EXPECT_EQ(page.value("deviceId").toString(), QStringLiteral("619204881"));
+  EXPECT_EQ(page.value("password").toString(), QStringLiteral("042917"));
+  EXPECT_EQ(page.value("displayName").toString(), QStringLiteral("远程主机 619204881"));
+  EXPECT_EQ(store->lastDeviceId(), QStringLiteral("619204881"));
+  EXPECT_EQ(store->lastPassword(), QStringLiteral("042917"));
+  EXPECT_TRUE(store->useP2pMode());
+  ASSERT_EQ(store->devices().size(), 1);
+  EXPECT_EQ(store->devices().front().id, QStringLiteral("p2p:619204881"));
+  EXPECT_EQ(store->devices().front().hostPort, 23800);
+}
+
+TEST_F(RemoteTabTest, ARecentDeviceConnectsWithItsSavedValues) {
+  store->recordConnection(QStringLiteral("办公室"), QStringLiteral("111222333"), {}, 24001, true,
+                          QStringLiteral("saved1"));
+  store->recordConnection(QStringLiteral("打印机旁"), {}, QStringLiteral("10.0.0.5"), 23850, false, {});
+  showTab({1180, 1100});
+  QSignalSpy opened(connectFlow.get(), &app::ConnectFlow::viewerRequested);
+  QSignalSpy notices(connectFlow.get(), &app::ConnectFlow::notice);
+  auto* tab = model<app::RemoteTabViewModel>();
+  ASSERT_EQ(tab->recentDevices().size(), 2);
+
+  click("recentCard1");  // the older, reached by code
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(viewers(opened).back().value("deviceId").toString(), QStringLiteral("111222333"));
+  EXPECT_EQ(viewers(opened).back().value("password").toString(), QStringLiteral("saved1"));
+  EXPECT_EQ(viewers(opened).back().value("displayName").toString(), QStringLiteral("办公室"));
+  flow().viewerClosed();
+  EXPECT_EQ(store->devices().front().id, QStringLiteral("p2p:111222333"));
+
+  click("recentCard1");  // now the LAN entry: refused, but moved to the top
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(notices.size(), 1);
+  EXPECT_EQ(store->devices().front().id, QStringLiteral("lan:10.0.0.5:23850"));
+
+  click("viewAll");
+  EXPECT_EQ(scene->property("selectedTab").toInt(), 1);
+}
+
+TEST(RemoteTabRules, PresetsColumnsAndLayoutFollowTheirThresholds) {
+  const std::tuple<int, int, int> presets[] = {{1920, 60, 0},  {1280, 30, 0},  {1920, 120, -1},
+                                               {2560, 120, 1}, {2560, 60, -1}, {4096, 60, 2}};
+  for (const auto& [width, fps, index] : presets) {
+    app::StreamConfig config;
+    config.width = width;
+    config.fps = fps;
+    EXPECT_EQ(app::RemoteTabViewModel::presetFor(config), index) << width << "@" << fps;
+  }
+  const std::pair<double, int> columns[] = {{539, 1}, {540, 2}, {859, 2}, {860, 3}};
+  for (const auto& [width, count] : columns)
+    EXPECT_EQ(app::RemoteTabViewModel::columnsFor(width), count) << width;
+  EXPECT_FALSE(app::RemoteTabViewModel::sideBySide(739));
+  EXPECT_TRUE(app::RemoteTabViewModel::sideBySide(740));
+}
+
+TEST(PairingLink, EncodesEachValueAsAQueryComponent) {
+  const std::pair<app::PairingPayload, const char*> cases[] = {
+      {{.deviceId = "123456789",
+        .password = "042917",
+        .lanIp = "192.168.1.20",
+        .udpPort = 23800,
+        .hostName = "my pc"},
+       "quorvane://connect?id=123456789&pwd=042917&ip=192.168.1.20%3A23800&name=my+pc"},
+      {{.deviceId = "123456789", .password = "042917", .hostName = "  "},
+       "quorvane://connect?id=123456789&pwd=042917"},
+      {{.deviceId = "1",
+        .password = "a&b=c",
+        .lanIp = "10.0.0.2",
+        .udpPort = 1024,
+        .hostName = " 客厅 PC+1 "},
+       "quorvane://connect?id=1&pwd=a%26b%3Dc&ip=10.0.0.2%3A1024&name=%E5%AE%A2%E5%8E%85+PC%2B1"},
+      {{.deviceId = "9", .password = "x", .hostName = "a~b_c.d-e"},
+       "quorvane://connect?id=9&pwd=x&name=a~b_c.d-e"},
+  };
+  for (const auto& [payload, link] : cases) EXPECT_EQ(payload.link(), QString::fromUtf8(link));
+}
+
+TEST_F(RemoteTabTest, TheQrCodeOnScreenDecodesToThePairingLink) {
+  showTab();
+  auto* card = model<app::HostCardViewModel>();
+  QString expected = QStringLiteral("quorvane://connect?id=") + store->hostDeviceId() +
+                     QStringLiteral("&pwd=") + store->hostPassword() + QStringLiteral("&ip=127.0.0.1%3A") +
+                     QString::number(store->hostUdpPort());
+  const QString hostName = QSysInfo::machineHostName().trimmed();
+  ASSERT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9.-]*$")).match(hostName).hasMatch());
+  if (!hostName.isEmpty()) expected += QStringLiteral("&name=") + hostName;
+  EXPECT_EQ(card->pairingLink(), expected);
+
+  click("scanChip");
+  ASSERT_NE(item("pairingMatrix"), nullptr);
+  QTest::qWait(400);
+  EXPECT_EQ(decodeWithZbar(window.grabWindow(), QStringLiteral("qr-dialog")), expected);
+
+  // The link stays fixed while the dialog is open, and copying it closes the dialog.
+  card->renewPassword();
+  click("copyPairLink");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return scene->findChildren<QQuickItem*>("pairingMatrix").isEmpty(); }, 5000));
+}
+
+TEST_F(RemoteTabTest, ALongerLinkNeedsALargerCodeInTheSameArea) {
+  show(kMatrix, {176, 176});
+  const QString shortLink = QStringLiteral("quorvane://connect?id=123456789&pwd=042917");
+  const QString longLink = shortLink + QStringLiteral("&name=") + QString(200, u'a');
+  auto* matrix = scene->findChild<app::PairingMatrix*>();
+  ASSERT_NE(matrix, nullptr);
+  int modules = 0;
+  for (const QString& link : {shortLink, longLink}) {
+    scene->setProperty("payload", link);
+    QTest::qWait(50);
+    EXPECT_GT(matrix->modules(), modules);
+    modules = matrix->modules();
+    EXPECT_EQ(decodeWithZbar(window.grabWindow(), QStringLiteral("qr-%1").arg(link.size())), link);
+  }
+}
+
+TEST(AssistCountdown, ShowsWholeMinutesAndSeconds) {
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+  const std::pair<qint64, const char*> cases[] = {
+      {900'000, "15:00"},   {899'500, "14:59"}, {65'000, "01:05"}, {5'000, "00:05"},
+      {4'500'000, "75:00"}, {0, "00:00"},       {-1, "已过期"},
+  };
+  for (const auto& [leftMs, text] : cases) {
+    EXPECT_EQ(app::AssistLinkKeeper::remainText(now.addMSecs(leftMs), now), QString::fromUtf8(text))
+        << leftMs;
+  }
+}
+
+TEST_F(HostedRemoteTabTest, AnAssistLinkCountsDownOutlivesTheTabAndIsKeptUntilReallyRevoked) {
+  QDateTime now = QDateTime::currentDateTime();
+  app::AssistLinkKeeper keeper(links, [&] { return now; });
+  auto card = std::make_unique<app::HostCardViewModel>(*store, *auth, nullptr, keeper);
+  QSignalSpy toasts(card.get(), &app::HostCardViewModel::toast);
+  card->generateAssist();
+  EXPECT_TRUE(card->generating());
+  card->generateAssist();  // a second press while one is made does nothing
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->assistActive() || !toasts.isEmpty(); }, 10'000));
+  ASSERT_TRUE(card->assistActive()) << toasts.back().at(0).toString().toStdString();
+  EXPECT_FALSE(card->generating());
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts.back().at(0).toString(),
+            QStringLiteral("已生成一次性协助链接并复制分享口令，发给好友即可免密直连"));
+  const app::AssistLinkRecord link = *keeper.link();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), link.shareText);
+
+  // The countdown follows the clock at each tick, and the link goes at the first tick past its end.
+  for (const auto& [left, line] : {std::pair{899'500, "14:59"}, {65'000, "01:05"}, {5'000, "00:05"}}) {
+    now = link.expiresAt.addMSecs(-left);
+    keeper.tick();
+    EXPECT_EQ(card->assistLine(), QStringLiteral("协助链接有效 · 剩余 ") + QString::fromUtf8(line));
+  }
+
+  // A new tab finds the link still live.
+  now = link.expiresAt.addSecs(-60);
+  card.reset();
+  app::AuthService stranger(
+      *store, app::AuthOptions{.address = app::ServiceAddress::at(qt(service.url())), .limits = kQuick});
+  app::HostCardViewModel outsider(*store, stranger, nullptr, keeper);
+  ASSERT_TRUE(outsider.assistActive());
+
+  // A revocation the service refuses keeps the link and says so.
+  QSignalSpy refused(&outsider, &app::HostCardViewModel::toast);
+  outsider.revokeAssist();
+  ASSERT_TRUE(refused.wait(10'000));
+  EXPECT_TRUE(refused.back().at(1).toBool());
+  EXPECT_TRUE(refused.back().at(0).toString().startsWith(QStringLiteral("作废失败：")));
+  EXPECT_TRUE(outsider.assistActive());
+  const auto meta = [&] {
+    return service.call("GET", "/api/v1/assist-links/" + link.token.toStdString() + "/meta").body;
+  };
+  EXPECT_EQ(meta().value("valid", false), true);
+
+  app::HostCardViewModel owner(*store, *auth, nullptr, keeper);
+  QSignalSpy revoked(&owner, &app::HostCardViewModel::toast);
+  owner.revokeAssist();
+  ASSERT_TRUE(revoked.wait(10'000));
+  EXPECT_EQ(revoked.back().at(0).toString(), QStringLiteral("一次性协助链接已立即作废"));
+  EXPECT_FALSE(owner.assistActive());
+  EXPECT_EQ(meta().value("valid", true), false);
+
+  // Expiry ends a link too.
+  owner.generateAssist();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return owner.assistActive(); }, 10'000));
+  now = keeper.link()->expiresAt.addSecs(1);
+  EXPECT_EQ(keeper.remainText(), QStringLiteral("已过期"));
+  keeper.tick();
+  EXPECT_FALSE(owner.assistActive());
+}
+
+TEST_F(RemoteTabTest, TheCardCopiesHidesAndRenewsThePassword) {
+  app::AssistLinkKeeper keeper(links);
+  app::HostCardViewModel card(*store, *auth, nullptr, keeper);
+  const QString before = store->hostPassword();
+  card.togglePassword();
+  EXPECT_EQ(card.passwordText(), QStringLiteral("••••••"));
+  card.copyPassword();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), before);  // the real digits, also while hidden
+  EXPECT_TRUE(card.passwordCopied());
+  card.renewPassword();
+  const QString after = store->hostPassword();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(after).hasMatch());
+  EXPECT_TRUE(card.passwordHidden());
+  card.togglePassword();
+  EXPECT_EQ(card.passwordText(), after);
+  card.copyCode();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), store->hostDeviceId());
+  EXPECT_EQ(card.codeGroups().join(QString()), store->hostDeviceId());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !card.codeCopied() && !card.passwordCopied(); }, 5000));
+}
+
+TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
+  store->recordConnection(QStringLiteral("办公室"), QStringLiteral("111222333"), {}, 23800, true, {});
+  store->recordConnection(QStringLiteral("打印机旁"), {}, QStringLiteral("10.0.0.5"), 23850, false, {});
+  showTab();
+  const int mode = AppTheme::instance().themeMode();
+  for (const QSize size : {QSize(900, 620), QSize(1180, 760), QSize(700, 620)}) {
+    resize(size);
+    QQuickItem* host = item("hostCard");
+    QQuickItem* connect = item("connectCard");
+    ASSERT_TRUE(host && connect);
+    const bool sideBySide = size.width() - 48 >= 740;
+    EXPECT_EQ(connect->y() == host->y(), sideBySide) << size.width();
+    EXPECT_EQ(connect->height() == host->height(), sideBySide || connect->height() == host->height());
+    EXPECT_GE(host->height(), 382);
+    for (const int theme : {AppTheme::Light, AppTheme::Dark}) {
+      AppTheme::instance().setThemeMode(theme);
+      QTest::qWait(100);
+      const QImage picture = window.grabWindow();
+      EXPECT_EQ(picture.size(), size);
+      picture.save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-%1x%2-%3.png")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
+    }
+  }
+  AppTheme::instance().setThemeMode(mode);
+}
+
+}  // namespace
+}  // namespace quorvane::test
