@@ -209,5 +209,38 @@ TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
   }
 }
 
+TEST_F(ViewerScreenTest, PushedOnAPageStackItClosesItsPageWhenLeft) {
+  root = showScene(qml, window, R"(
+import QtQuick
+import Quorvane.Design
+import Quorvane.Session
+
+QvPageStack {
+    id: stack
+    Component { id: home; Item {} }
+    Component { id: viewer; ViewerScreen {} }
+    Component.onCompleted: {
+        push(home)
+        push(viewer, { objectName: "screen", deviceId: "123456789", password: "secret", displayName: "书房电脑", autoConnect: true }, true)
+    }
+}
+)",
+                   {900, 620});
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return root->property("depth").toInt() == 2 && sessionOf(root.get()); }, 2000));
+  session = sessionOf(root.get());
+  EXPECT_EQ(engine.callsOf("connectP2p").size(), 1);
+  engine.emitEvent(liveStats());
+  engine.forgetCalls();
+
+  session->disconnectAndBack();
+  session->disconnectAndBack();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("depth").toInt() == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sessionOf(root.get()) == nullptr; }, 3000)) << "the page is gone";
+  EXPECT_EQ(engine.callsOf("disconnect").size(), 2) << "one on leaving, one when the page went";
+  EXPECT_EQ(engine.callsOf("hudDismissCard").size(), 1);
+}
+
 }  // namespace
 }  // namespace quorvane::test
