@@ -99,7 +99,8 @@ DesktopPageContainer {
                 id: closeRow
                 objectName: "closeRow"
                 readonly property bool narrow: width < 560
-                height: closeColumn.height + 24
+                height: closeColumn.implicitHeight + 24
+                implicitHeight: height
                 QvIcon { x: 16; y: 14; width: 19; height: 19; name: "box-arrow-right"; color: AppTheme.colors.textPrimary }
                 Column {
                     id: closeColumn

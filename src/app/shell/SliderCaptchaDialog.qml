@@ -178,7 +178,7 @@ Column {
         Text {
             objectName: "captchaTrackText"
             anchors.centerIn: parent
-            text: vm.trackText()
+            text: vm.trackText
             textFormat: Text.PlainText
             font: AppTheme.textFont(12.5, 500)
             color: root.passed ? AppTheme.colors.success : root.failed ? AppTheme.colors.error : AppTheme.colors.textSecondary

@@ -45,6 +45,7 @@ class CaptchaViewModel : public QObject {
   Q_PROPERTY(QSize pieceSize READ pieceSize NOTIFY changed)
   Q_PROPERTY(bool hasPictures READ hasPictures NOTIFY changed)
   Q_PROPERTY(QString verification READ verification NOTIFY finished)
+  Q_PROPERTY(QString trackText READ trackText NOTIFY changed)
 
  public:
   enum Status { Loading, Ready, Checking, Success, Failed, Error };
@@ -59,7 +60,7 @@ class CaptchaViewModel : public QObject {
 
   Q_INVOKABLE [[nodiscard]] QVariantMap geometry(double windowWidth) const;
   /// The centred text of the slider track.
-  Q_INVOKABLE [[nodiscard]] QString trackText() const;
+  [[nodiscard]] QString trackText() const;
 
   [[nodiscard]] int status() const { return status_; }
   [[nodiscard]] const QString& message() const { return message_; }

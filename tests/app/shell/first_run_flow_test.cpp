@@ -52,17 +52,9 @@ ByteView view(const QByteArray& data) {
   return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
 }
 
-/// The host agent's screen. It is never closed: the window's renderer holds its own connection to
-/// that display until the process ends, when the server goes with its parent.
-const Desktop& agentScreen() {
-  static const Desktop* const desktop = new Desktop(1280, 900);
-  return *desktop;
-}
-
 class FirstRunFlow : public ShellTest {
  protected:
   void SetUp() override {
-    (void)agentScreen();
     ShellTest::SetUp();
     QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
     app::HostManagerOptions options{.agentFolder = QStringLiteral(QUORVANE_AGENT_FOLDER),
@@ -216,11 +208,25 @@ class FirstRunFlow : public ShellTest {
 
   [[nodiscard]] QString key() const { return root->property("key").toString(); }
 
-  std::unique_ptr<app::HostManager> host;
-  // Rendering stays on this thread: the test's own display connection is not one that threads share.
-  const bool singleThreadedRendering = qputenv("QSG_RENDER_LOOP", "basic");
+  // Drawn without OpenGL: the window system here is off screen.
+  const bool softwareRendering = [] {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
+  }();
   QQmlEngine qml;
   QQuickWindow window;
+  // The effects module asks the display for OpenGL once per engine; asked before the agent's screen
+  // exists, it holds no connection that the screen's end would break.
+  const bool effectsProbed = [this] {
+    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent probe(&qml);
+    probe.setData("import QtQuick\nimport Qt5Compat.GraphicalEffects\nGaussianBlur {}", QUrl());
+    delete probe.create();
+    return true;
+  }();
+  // The host agent's screen.
+  const Desktop desktop{1280, 900};
+  std::unique_ptr<app::HostManager> host;
   QQuickItem* root = nullptr;
 };
 

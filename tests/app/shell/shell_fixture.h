@@ -45,7 +45,12 @@ class ShellTest : public testing::Test {
     reopen();
   }
 
-  void TearDown() override { app::ShellServices::install({}); }
+  void TearDown() override {
+    app::ShellServices::install({});
+    // The engine channels outlive the test's double; hand them one that lives as long.
+    static EngineDouble idle;
+    app::RemoteEngine::install(idle, idle);
+  }
 
   /// A fresh store and client over the same files, as after a restart.
   void reopen() {
