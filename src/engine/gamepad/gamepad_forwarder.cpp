@@ -204,16 +204,17 @@ void GamepadForwarder::handleChanged(ControllerId controller, const platform::Ga
     } else {
       // Held back until the interval ends, so that the last position of a stick is not lost.
       slot->heldBack = values;
-      if (!std::exchange(slot->timerArmed, true)) {
-        postAfter_(kAnalogueInterval - since,
-                   [this, weakSlot = std::weak_ptr(slot), alive = std::weak_ptr(alive_)] {
-                     if (alive.expired()) return;
-                     if (const auto held = weakSlot.lock()) sendHeldBack(held);
-                   });
-      }
+      if (!std::exchange(slot->timerArmed, true)) armHeldBackLocked(slot, kAnalogueInterval - since);
     }
   }
   if (report) send(*report);
+}
+
+void GamepadForwarder::armHeldBackLocked(const std::shared_ptr<Slot>& slot, Micros delay) {
+  postAfter_(delay, [this, weakSlot = std::weak_ptr(slot), alive = std::weak_ptr(alive_)] {
+    if (alive.expired()) return;
+    if (const auto held = weakSlot.lock()) sendHeldBack(held);
+  });
 }
 
 void GamepadForwarder::sendHeldBack(const std::shared_ptr<Slot>& slot) {
@@ -227,6 +228,12 @@ void GamepadForwarder::sendHeldBack(const std::shared_ptr<Slot>& slot) {
     if (found == gamepadSlots_.end() || found->second != slot || !slot->heldBack) return;
     if (!live) {
       slot->heldBack.reset();
+      return;
+    }
+    // A button report went out meanwhile: the stick waits out the interval since that report.
+    if (const Micros since = now - slot->lastSent; since < kAnalogueInterval) {
+      slot->timerArmed = true;
+      armHeldBackLocked(slot, kAnalogueInterval - since);
       return;
     }
     report = slot->noteSent(*slot->heldBack, now);

@@ -73,6 +73,8 @@ class GamepadForwarder {
   void attach(ControllerId controller, const std::string& vendorName, platform::HapticLocalities haptics);
   void detach(ControllerId controller);
   void handleChanged(ControllerId controller, const platform::GamepadElements& elements);
+  /// Sends what was held back of the slot once `delay` has passed. Under `gamepadMutex_`.
+  void armHeldBackLocked(const std::shared_ptr<Slot>& slot, Micros delay);
   void sendHeldBack(const std::shared_ptr<Slot>& slot);
   void send(const GamepadStateData& report);
 

@@ -141,6 +141,22 @@ TEST_F(Forwarder, ButtonsAreNeverHeldBack) {
   EXPECT_THAT(sent(), SizeIs(2));
 }
 
+TEST_F(Forwarder, AStickHeldBackPastAButtonReportWaits8msFromThatReport) {
+  attach(7);
+  move(7, {.leftX = 1.0F});
+  advance(3ms);
+  move(7, {.leftX = 0.5F});  // held back until 8 ms after the first report
+  advance(2ms);
+  move(7, {.buttonA = true, .leftX = 0.5F});
+  advance(1ms);
+  move(7, {.buttonA = true});  // the stick is let go 1 ms after the button report
+  advance(2ms);
+  EXPECT_THAT(sent(), SizeIs(2)) << "only 3 ms after the button report";
+  advance(5ms);
+  ASSERT_THAT(sent(), SizeIs(3));
+  EXPECT_EQ(sent()[2], (GamepadStateData{.slot = 0, .buttons = 0x1000, .leftX = 0, .seq = 3}));
+}
+
 TEST_F(Forwarder, AHeldBackChangeThatReturnsToTheReportedStateSendsNothing) {
   attach(7);
   move(7, {.leftX = 1.0F});
