@@ -1,6 +1,7 @@
 #include "base/text.h"
 #include "support/descriptor_limit.h"
 #include "transport/scripted_host.h"
+#include "wire/stun.h"
 #include "wire/video_records.h"
 
 namespace quorvane::transport {
@@ -22,6 +23,34 @@ Bytes wholeMessage(wire::DataStreamId stream, uint32_t length, ByteView body) {
   const wire::DataStreamHeader header{stream.id, stream.kind, wire::DataStreamHeader::kLastChunk, 0, length};
   return joined(header.serialize(), body);
 }
+
+/// A STUN server on loopback that sees every caller at one public address. Before each true answer
+/// it sends one for another transaction, which must be ignored.
+class ScriptedStunServer {
+ public:
+  ScriptedStunServer(Bytes publicIp, uint16_t publicPort) : ip_(std::move(publicIp)), port_(publicPort) {}
+
+  [[nodiscard]] StunServer address() const { return {"127.0.0.1", socket_.localPort()}; }
+
+ private:
+  void serve(const std::stop_token& stop) const {
+    wire::DatagramBuffer buffer;
+    while (!stop.stop_requested()) {
+      const auto datagram = socket_.receive(buffer, 25ms);
+      const auto txId = datagram ? wire::parseStunRequest(datagram->bytes) : std::nullopt;
+      if (!txId) continue;
+      wire::StunTransactionId other = *txId;
+      other[0] ^= 0xFF;
+      socket_.send(wire::buildStunResponse(other, Bytes{198, 51, 100, 7}, 1), datagram->from);
+      socket_.send(wire::buildStunResponse(*txId, ip_, port_), datagram->from);
+    }
+  }
+
+  const Bytes ip_;
+  const uint16_t port_;
+  const platform::UdpSocket socket_ = platform::UdpSocket::open().value();
+  std::jthread thread_{[this](const std::stop_token& stop) { serve(stop); }};
+};
 
 struct LanSession : Test {
   void SetUp() override {
@@ -89,6 +118,14 @@ TEST_F(LanSession, AsksForAKeyframeAfterSleep) {
   viewer.wake();
   EXPECT_TRUE(host.received.becomes(Contains(Key(KeyframeRequest)).Times(Ge(2))));
   EXPECT_THAT(viewer.log.all(), Contains(StartsWith("Session reset triggered (")));
+  EXPECT_THAT(viewer.outputs.all(), IsSupersetOf({"foreground", "invalidated macOS didWake"}));
+}
+
+TEST(Client, WakingWithoutASessionOnlyTellsTheSpeaker) {
+  RunningClient viewer;
+  viewer.wake();
+  EXPECT_THAT(viewer.outputs.all(), ElementsAre("foreground"));
+  EXPECT_THAT(viewer.log.all(), IsEmpty());
 }
 
 struct PairedSession : Test {
@@ -183,6 +220,29 @@ INSTANTIATE_TEST_SUITE_P(
            Failure{"HungUp", json(nullptr), "等待配对超时: "},
            Failure{"NoPath", json{{"candidates", json::array()}}, "P2P 与中继连接超时，请检查网络"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Client, TellsTheServiceWhereStunServersSeeIt) {
+  const ScriptedStunServer stun({203, 0, 113, 9}, 41000);
+  const ScriptedSignaling signaling([](const json&) { return json(nullptr); });
+  PairedTarget target = signaling.target();
+  target.stun = stun.address();
+  RunningClient viewer;
+  viewer.connect(target);
+  ASSERT_TRUE(signaling.requests.becomes(SizeIs(1)));
+
+  const json request = signaling.requests.all().front();
+  EXPECT_EQ(request["nat_type"], "cone");
+  EXPECT_EQ(request["port_step"], 0);
+  // The interfaces' own addresses come first.
+  EXPECT_EQ(request["candidates"].back(),
+            json({{"ip", "203.0.113.9"}, {"port", 41000}, {"v6", false}, {"kind", "stun"}}));
+  EXPECT_THAT(
+      request["candidates"],
+      Contains(Truly([](const json& candidate) { return candidate["ip"] == "198.51.100.7"; })).Times(0));
+  EXPECT_THAT(
+      viewer.log.all(),
+      Contains(StartsWith(concat("NAT=cone step=0 cands=", request["candidates"].size(), " stun_ms="))));
+}
 
 TEST(Client, SaysWhenAnAddressLeadsNowhere) {
   RunningClient viewer;

@@ -48,7 +48,7 @@ class RunningClient {
     setenv("XDG_DATA_HOME", dataFolder_.path().c_str(), 1);
     client_.emplace(
         P2pStreamClient::Environment{.postToMain = [this](auto task) { main_.post(std::move(task)); },
-                                     .decoder = std::make_unique<Decoder>(std::move(onFrame)),
+                                     .decoder = std::make_unique<Decoder>(std::move(onFrame), outputs),
                                      .audioPlayer = std::make_unique<Speaker>(outputs),
                                      .clipboard = std::make_unique<Clipboard>(outputs),
                                      .watchForWake = [this](auto onWake) { return wake = onWake, nullptr; },
@@ -80,12 +80,13 @@ class RunningClient {
 
   Recording<nlohmann::json> stats;
   Recording<std::string> log;
-  Recording<std::string> outputs;  ///< Sound, clipboard, cursor and rumble.
-  std::function<void()> wake;      ///< Plays the machine waking from sleep.
+  /// Sound, clipboard, cursor and rumble, and what the speaker and the decoder hear of sleep.
+  Recording<std::string> outputs;
+  std::function<void()> wake;  ///< Plays the machine waking from sleep.
 
  private:
   struct Decoder final : VideoDecoder {
-    explicit Decoder(FrameHandler handler) : onFrame(std::move(handler)) {}
+    Decoder(FrameHandler handler, Recording<std::string>& to) : onFrame(std::move(handler)), outputs(to) {}
     bool decode(uint8_t codec, ByteView annexB, uint64_t, bool, const DecodeFrameContext& context,
                 Completion completion) override {
       onFrame(codec, annexB);
@@ -93,8 +94,12 @@ class RunningClient {
       return true;
     }
     void reset() override {}
-    void invalidateSessionForLifecycle(const std::string& reason) override { onSessionResetNeeded(reason); }
+    void invalidateSessionForLifecycle(const std::string& reason) override {
+      outputs.add("invalidated " + reason);
+      onSessionResetNeeded(reason);
+    }
     FrameHandler onFrame;
+    Recording<std::string>& outputs;
   };
 
   struct Speaker final : AudioPlayer {
@@ -102,7 +107,7 @@ class RunningClient {
     void start() override {}
     void stop() override {}
     void setMuted(bool) override {}
-    void handleWillEnterForeground() override {}
+    void handleWillEnterForeground() override { outputs.add("foreground"); }
     void enqueueAudioPacket(ByteView payload) override {
       outputs.add("sound " + std::to_string(payload.size()));
     }

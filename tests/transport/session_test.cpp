@@ -173,10 +173,14 @@ TEST(NetworkWatch, ActsOnlyOnAChangeToAWorkingNetwork) {
   EXPECT_FALSE(watch.onPath(wifi));
   EXPECT_FALSE(watch.onPath(wifi));
   EXPECT_TRUE(watch.onPath(wired));
+  platform::NetworkPath metered = wired;
+  metered.expensive = true;
+  EXPECT_TRUE(watch.onPath(metered));
   EXPECT_FALSE(watch.onPath({}));
   EXPECT_THAT(
       lines, ElementsAre(
                  HasSubstr("changed (satisfied|wifi|eth0,wlan0|exp=false -> satisfied|wired|eth0|exp=false)"),
+                 HasSubstr("|exp=false -> satisfied|wired|eth0|exp=true)"),
                  StartsWith("NWPathMonitor path lost (")));
 }
 
