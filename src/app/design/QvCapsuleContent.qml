@@ -18,6 +18,8 @@ Item {
     opacity: active ? 1 : 0
 
     onShownKeyChanged: if (active && duration > 0) keyFade.restart()
+    // A key that changes together with the mode must not fade the outgoing content back in.
+    onActiveChanged: if (!active) keyFade.stop()
 
     Behavior on opacity {
         NumberAnimation {

@@ -35,6 +35,32 @@ TEST(SessionCapsule, KeysLabelsAndColoursFollowTheMode) {
   EXPECT_DOUBLE_EQ(padding.value("vertical").toDouble(), 6);
 }
 
+// The capsule learns a new content key a moment before its new mode, within one turn of the loop.
+const QByteArray kContentSwapScene = R"(
+import QtQuick
+import Quorvane.Design
+Item {
+    property string mode: "connecting"
+    property string key: "connecting"
+    QvCapsuleContent { objectName: "connecting"; active: parent.mode === "connecting"
+        shownKey: parent.key; Text { text: "正在连接" } }
+    QvCapsuleContent { objectName: "error"; active: parent.mode === "error"
+        shownKey: parent.key; Text { text: "连接失败" } }
+}
+)";
+
+TEST(SessionCapsule, TheOutgoingContentFadesOutEvenWhenItsKeyChangesToo) {
+  QmlScene scene(kContentSwapScene);
+  QObject* connecting = scene.find("connecting");
+  QObject* error = scene.find("error");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting->property("opacity").toDouble() == 1; }, kPatienceMs));
+  scene.root()->setProperty("key", "error");
+  scene.root()->setProperty("mode", "error");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return error->property("opacity").toDouble() == 1; }, kPatienceMs));
+  QTest::qWait(300);
+  EXPECT_EQ(connecting->property("opacity").toDouble(), 0) << "both contents show at once";
+}
+
 TEST(SessionCapsule, FlightFadesTheSourceOutEarlyAndTheDestinationInLate) {
   const auto at = [](double p) { return QvCapsuleLook::flightOpacities(p); };
   EXPECT_DOUBLE_EQ(at(0).value("from").toDouble(), 1);
