@@ -372,12 +372,22 @@ Rectangle {
                 target: vm
                 function onTabChanged() { fadeIn.restart() }
             }
+            // The Remote tab connects through the shell and switches tabs through it.
+            Binding { target: tabLoader.item; property: "connectFlow"; value: viewerHost.flow; when: vm.currentTab === 0 }
+            Connections {
+                target: vm.currentTab === 0 ? tabLoader.item : null
+                ignoreUnknownSignals: true
+                function onSelectTab(index) { vm.selectTab(index) }
+            }
         }
     }
 
     Component { id: settingsTab; DesktopSettingsTab {} }
-    Component { id: remoteTab; UnbuiltTabPage { title: "远程控制"; iconName: "display" } }
+    Component { id: remoteTab; RemoteTab {} }
     Component { id: devicesTab; UnbuiltTabPage { title: "我的设备"; iconName: "pc-display-horizontal" } }
     Component { id: networkTab; UnbuiltTabPage { title: "网络扩展"; iconName: "diagram-3" } }
     Component { id: hardwareTab; UnbuiltTabPage { title: "硬件与驱动"; iconName: "cpu" } }
+
+    // Live sessions open over the whole window.
+    ShellViewerHost { id: viewerHost; anchors.fill: parent }
 }

@@ -15,6 +15,7 @@ Item {
     property real shown: 0
     readonly property int duration: AppTheme.reducedMotion ? 0 : 280
 
+    objectName: "viewerHost"
     visible: page !== null
 
     ConnectFlow {

@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -37,6 +38,30 @@ Rectangle {
     color: AppTheme.colors.background
     RemoteTab { id: tab; anchors.fill: parent; onSelectTab: index => root.selectedTab = index }
     QvOverlayHost { anchors.fill: parent; backdrop: tab }
+}
+)";
+
+const char* const kShell = R"(
+import QtQuick
+import Quorvane.Design
+import Quorvane.Shell
+Item {
+    DesktopShell { id: shell; anchors.fill: parent }
+    QvOverlayHost { anchors.fill: parent; backdrop: shell }
+}
+)";
+
+// Stands in for the live session screen: shows what it was opened with and can be left.
+const char* const kViewerDouble = R"(
+import QtQuick
+Rectangle {
+    objectName: "viewerDouble"
+    property string deviceId
+    property string password
+    property string displayName
+    property bool autoConnect
+    color: "black"
+    function leave() { parent.pop() }
 }
 )";
 
@@ -342,6 +367,41 @@ TEST_F(RemoteTabTest, ARecentDeviceConnectsWithItsSavedValues) {
   EXPECT_EQ(scene->property("selectedTab").toInt(), 1);
 }
 
+TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAgain) {
+  TempFolder pages;
+  const QString viewerFile = QString::fromStdString((pages.path() / "Viewer.qml").string());
+  QFile file(viewerFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kViewerDouble);
+  file.close();
+  show(kShell, {1180, 760});
+  ASSERT_NE(item(QStringLiteral("hostCard")), nullptr);  // the shell opens on the Remote tab
+  const QList<QQuickItem*> hosts = itemsNamed(window.contentItem(), QStringLiteral("viewerHost"));
+  ASSERT_EQ(hosts.size(), 1);
+  QQuickItem* host = hosts.front();
+  EXPECT_FALSE(host->isVisible());
+  host->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
+
+  typeInto("codeField", QStringLiteral("123 456 789"));
+  typeInto("passwordField", QStringLiteral("042917"));
+  click("startConnect");
+  QQuickItem* viewer = item(QStringLiteral("viewerDouble"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->property("deviceId").toString(), QStringLiteral("123456789"));
+  EXPECT_EQ(viewer->property("password").toString(), QStringLiteral("042917"));
+  EXPECT_EQ(viewer->property("displayName").toString(), QStringLiteral("远程主机 123456789"));
+  EXPECT_TRUE(viewer->property("autoConnect").toBool());
+  EXPECT_EQ(store->devices().front().id, QStringLiteral("p2p:123456789"));
+
+  QMetaObject::invokeMethod(viewer, "leave");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return itemsNamed(window.contentItem(), QStringLiteral("viewerDouble")).isEmpty(); }, 5000));
+  EXPECT_FALSE(host->isVisible());
+
+  click("manageHardware");  // the credential card switches the shell's tab
+  EXPECT_TRUE(itemsNamed(window.contentItem(), QStringLiteral("hostCard")).isEmpty());
+}
+
 TEST(RemoteTabRules, PresetsColumnsAndLayoutFollowTheirThresholds) {
   const std::tuple<int, int, int> presets[] = {{1920, 60, 0},  {1280, 30, 0},  {1920, 120, -1},
                                                {2560, 120, 1}, {2560, 60, -1}, {4096, 60, 2}};
@@ -530,7 +590,7 @@ TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
     EXPECT_GE(host->height(), 382);
     for (const int theme : {AppTheme::Light, AppTheme::Dark}) {
       AppTheme::instance().setThemeMode(theme);
-      QTest::qWait(100);
+      QTest::qWait(800);  // the theme's colours cross-fade
       const QImage picture = window.grabWindow();
       EXPECT_EQ(picture.size(), size);
       picture.save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-%1x%2-%3.png")
