@@ -77,11 +77,19 @@ class ManageTest : public ShellTest {
     root->setSize(size);
   }
 
-  /// The visible items of that name, in creation order.
-  QList<QQuickItem*> visible(const char* name) const {
+  /// Every item on screen, in the order of the visual tree (made by repeaters too).
+  [[nodiscard]] QList<QQuickItem*> allItems() const {
+    QList<QQuickItem*> items{window.contentItem()};
+    for (qsizetype i = 0; i < items.size(); ++i) items.append(items[i]->childItems());
+    return items;
+  }
+
+  /// The visible items of that name.
+  [[nodiscard]] QList<QQuickItem*> visible(const char* name) const {
     QList<QQuickItem*> shown;
-    for (QQuickItem* candidate : root->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
-      if (candidate->isVisible() && candidate->width() > 0) shown.append(candidate);
+    for (QQuickItem* candidate : allItems()) {
+      if (candidate->objectName() == QLatin1String(name) && candidate->isVisible() && candidate->width() > 0)
+        shown.append(candidate);
     }
     return shown;
   }
@@ -122,7 +130,7 @@ class ManageTest : public ShellTest {
 
   /// The text of the toast on screen, or "" when there is none.
   [[nodiscard]] QString toast() const {
-    for (QQuickItem* candidate : root->findChildren<QQuickItem*>()) {
+    for (QQuickItem* candidate : allItems()) {
       if (QString::fromLatin1(candidate->metaObject()->className()).startsWith(u"QvTopToastBanner")) {
         return candidate->property("message").toString();
       }
@@ -141,10 +149,11 @@ class ManageTest : public ShellTest {
         AppTheme::instance().setThemeMode(theme);
         resize(s);
         QTest::qWait(450);
-        window.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                     .arg(QStringLiteral(QUORVANE_SCREENSHOTS), name,
-                                          theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                     .arg(s.width()));
+        window.grabWindow().save(
+            QStringLiteral("%1/%2-%3-%4.png")
+                .arg(QStringLiteral(QUORVANE_SCREENSHOTS), name,
+                     theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark"))
+                .arg(s.width()));
       }
     }
     AppTheme::instance().setThemeMode(mode);

@@ -1,8 +1,11 @@
+#include "app/shell/server_notices.h"
+
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
-#include "app/shell/server_notices.h"
 #include "manage_scene.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
@@ -106,7 +109,8 @@ TEST_F(Notices, OpenOnlyWebAddresses) {
 }
 
 TEST_F(Notices, OneRunAtATimeAndNothingFetchedDuringItIsLost) {
-  publish("popups.json", json::array({notice("first", 20, "every_launch"), notice("second", 10, "every_launch")}));
+  publish("popups.json",
+          json::array({notice("first", 20, "every_launch"), notice("second", 10, "every_launch")}));
   fetch();
   app::NoticePresenter shell(*auth);
   app::NoticePresenter card(*auth);
@@ -126,8 +130,9 @@ TEST_F(Notices, OneRunAtATimeAndNothingFetchedDuringItIsLost) {
   EXPECT_EQ(shell.current()->title(), QStringLiteral("通知 second"));
 
   // A notice fetched meanwhile follows when the run ends.
-  publish("popups.json", json::array({notice("first", 20, "every_launch"), notice("second", 10, "every_launch"),
-                                      notice("late", 5, "every_launch")}));
+  publish("popups.json",
+          json::array({notice("first", 20, "every_launch"), notice("second", 10, "every_launch"),
+                       notice("late", 5, "every_launch")}));
   shell.setFollowService(true);
   fetch();
   shell.current()->runAction(0);
@@ -142,7 +147,8 @@ TEST_F(Notices, OneRunAtATimeAndNothingFetchedDuringItIsLost) {
 
 TEST_F(Notices, ButtonsRecordTheNoticeOnceAndCopyOnlyWhatThereIs) {
   const auto copy = [](const char* value) {
-    return json{{"label", "复制"}, {"action_type", "copy_text"}, {"action_value", value}, {"close_after", true}};
+    return json{
+        {"label", "复制"}, {"action_type", "copy_text"}, {"action_value", value}, {"close_after", true}};
   };
   publish("popups.json",
           json::array({notice("empty", 20, "once", {{"actions", json::array({copy("   ")})}}),
@@ -180,7 +186,8 @@ struct MarkdownCase {
 };
 
 TEST(NoticeMarkdown, KeepsToItsSubsetAndEscapesEverythingElse) {
-  const char* const code = "<span style=\"font-family:'monospace'; font-size:13px; background-color:#1a0000ff;\">";
+  const char* const code =
+      "<span style=\"font-family:'monospace'; font-size:13px; background-color:#1a0000ff;\">";
   const MarkdownCase cases[] = {
       {"用 **粗体** 和 `qv run` 以及 *单星*", "paragraph",
        "用 <b>粗体</b> 和 ${code}qv run</span> 以及 *单星*"},
@@ -201,7 +208,8 @@ TEST(NoticeMarkdown, KeepsToItsSubsetAndEscapesEverythingElse) {
     ASSERT_EQ(lines.size(), 1) << c.line;
     const QVariantMap line = lines.first().toMap();
     EXPECT_EQ(line.value("kind").toString(), QString::fromLatin1(c.kind)) << c.line;
-    EXPECT_EQ(line.value("html").toString(), QString::fromUtf8(c.html).replace(u"${code}", QString::fromUtf8(code)))
+    EXPECT_EQ(line.value("html").toString(),
+              QString::fromUtf8(c.html).replace(QStringLiteral("${code}"), QString::fromUtf8(code)))
         << c.line;
   }
   EXPECT_EQ(app::safeMarkdownLines(QStringLiteral("a\n\nb"), {}).size(), 3);
@@ -209,17 +217,18 @@ TEST(NoticeMarkdown, KeepsToItsSubsetAndEscapesEverythingElse) {
 
 TEST_F(Notices, LookRight) {
   publish("popups.json",
-          json::array({notice("look", 10, "every_launch",
-                              {{"category", "maintenance"},
-                               {"badge", "今晚"},
-                               {"subtitle", "22:00 至 23:00 期间中继服务暂停"},
-                               {"body_format", "markdown"},
-                               {"body", "## 维护内容\n- 升级 **中继** 节点\n- 重启 `signal` 服务\n\n> 期间 P2P 直连不受影响"},
-                               {"actions", json::array({{{"label", "稍后"}, {"style", "ghost"}},
-                                                        {{"label", "查看详情"},
-                                                         {"style", "primary"},
-                                                         {"action_type", "open_url"},
-                                                         {"action_value", "https://example.com"}}})}})}));
+          json::array({notice(
+              "look", 10, "every_launch",
+              {{"category", "maintenance"},
+               {"badge", "今晚"},
+               {"subtitle", "22:00 至 23:00 期间中继服务暂停"},
+               {"body_format", "markdown"},
+               {"body", "## 维护内容\n- 升级 **中继** 节点\n- 重启 `signal` 服务\n\n> 期间 P2P 直连不受影响"},
+               {"actions", json::array({{{"label", "稍后"}, {"style", "ghost"}},
+                                        {{"label", "查看详情"},
+                                         {"style", "primary"},
+                                         {"action_type", "open_url"},
+                                         {"action_value", "https://example.com"}}})}})}));
   fetch();
   showScreen("NoticeHost {}");
   ASSERT_EQ(shownTitle(), QStringLiteral("通知 look"));
