@@ -91,6 +91,8 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
   };
   struct InFlight {
     uint64_t generation;
+    const platform::DecompressionSession*
+        session;  ///< For comparison only: it exists while its frames' handlers run.
     uint64_t sequence;
     Completion completion;
     double qMs;
@@ -103,7 +105,8 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
   [[nodiscard]] ImageRef displayable(const ImageRef& image);
 
   void notifySessionResetNeeded(const std::string& reason, bool force);
-  void handleAsyncDecodeError(DecodeStatus status, uint64_t generation);
+  void handleAsyncDecodeError(DecodeStatus status, uint64_t generation,
+                              const platform::DecompressionSession* session);
   Submission rebuildSessionAfterFailure(uint64_t failedGeneration, const std::string& reason);
 
   void recreateH264SessionLocked(const Bytes& sps, const Bytes& pps);
@@ -187,8 +190,9 @@ bool VideoToolboxDecoder::Core::decode(uint8_t codec, ByteView annexB, uint64_t 
   const uint64_t submittedUs = nowUs();
   DecodeFrameContext used = context;
   if (used.enqueueUs == 0 && !used.hasTiming) used.enqueueUs = submittedUs;
-  InFlight frame{target.generation, 0, std::move(completion), msBetween(used.enqueueUs, submittedUs), used,
-                 submittedUs};
+  InFlight frame{
+      target.generation, nullptr, 0, std::move(completion), msBetween(used.enqueueUs, submittedUs), used,
+      submittedUs};
 
   const DecodeStatus status = submit(target, sample, timestampUs, frame);
   if (status == DecodeStatus::Ok) return true;
@@ -215,6 +219,7 @@ bool VideoToolboxDecoder::Core::decode(uint8_t codec, ByteView annexB, uint64_t 
 DecodeStatus VideoToolboxDecoder::Core::submit(const Submission& target, ByteView sample,
                                                uint64_t timestampUs, InFlight frame) {
   frame.sequence = ++submissions_;
+  frame.session = target.session.get();
   // A peer may send any timestamp; its top bits are dropped so that it fits a signed count.
   const auto presentationUs = static_cast<int64_t>(toTimestampUs(fromTimestampUs(timestampUs)));
   std::weak_ptr<Core> weak = weak_from_this();
@@ -244,7 +249,7 @@ void VideoToolboxDecoder::Core::onOutput(const InFlight& frame, DecodeStatus sta
       frame.completion({.succeeded = false, .qMs = frame.qMs, .doneUs = nowUs(), .context = frame.context});
   };
   if (status != DecodeStatus::Ok || !image) {
-    handleAsyncDecodeError(status, frame.generation);
+    handleAsyncDecodeError(status, frame.generation, frame.session);
     fail();
     return;
   }
@@ -287,10 +292,13 @@ void VideoToolboxDecoder::Core::notifySessionResetNeeded(const std::string& reas
   if (owner_.onSessionResetNeeded) owner_.onSessionResetNeeded(reason);
 }
 
-void VideoToolboxDecoder::Core::handleAsyncDecodeError(DecodeStatus status, uint64_t generation) {
+void VideoToolboxDecoder::Core::handleAsyncDecodeError(DecodeStatus status, uint64_t generation,
+                                                       const platform::DecompressionSession* session) {
   if (needsRebuild(status)) {
     const std::lock_guard lock(sessionLock_);
-    if (!recoveryQueue_) return;
+    // Frames still queued in a session that new parameter sets replaced end as invalid; rebuilding
+    // would throw away the replacement and the keyframe it was given.
+    if (!recoveryQueue_ || session != session_.get()) return;
     recoveryQueue_->post([weak = weak_from_this(), generation, status] {
       if (const auto core = weak.lock())
         core->rebuildSessionAfterFailure(generation, concat("async status=", code(status)));

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <thread>
 
 #include "engine/video/encoded_stream.h"
@@ -48,6 +49,28 @@ TEST_P(EachCodec, ShowsThePictureInItsColoursAlsoAfterASizeChange) {
 INSTANTIATE_TEST_SUITE_P(Codecs, EachCodec,
                          Values(CodecCase{1, VideoFormat::H264}, CodecCase{2, VideoFormat::Hevc},
                                 CodecCase{0, VideoFormat::H264}, CodecCase{3, VideoFormat::H264}));
+
+TEST(VideoToolboxDecoder, ASizeChangeWithFramesStillQueuedShowsTheNewSizeWithoutAKeyframeRequest) {
+  WatchedDecoder watched;
+  std::promise<void> sizeChanged;
+  const std::shared_future<void> changed = sizeChanged.get_future().share();
+  std::atomic<bool> first = true;
+  // The first picture holds the decoding thread, so that the frames behind it are still queued when
+  // the new parameter sets replace their session.
+  watched.decoder.onFrameAvailable = [&](int, int) {
+    if (first.exchange(false)) changed.wait();
+  };
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  EncodedStream smaller(VideoFormat::H264, {256, 144});
+  EXPECT_TRUE(watched.decode(1, smaller.encodeColour(0x2060D0)));
+  sizeChanged.set_value();
+  ASSERT_TRUE(watched.settled());
+  const QImage picture = watched.decoder.copyLatestPicture();
+  EXPECT_EQ(picture.size(), QSize(256, 144));
+  EXPECT_TRUE(shows(picture, 200, 100, 0x2060D0));
+  EXPECT_THAT(watched.notices(), IsEmpty());
+}
 
 TEST(VideoToolboxDecoder, FollowsACodecChangeAndReportsNoAv1) {
   WatchedDecoder watched;
