@@ -91,8 +91,8 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
   };
   struct InFlight {
     uint64_t generation;
-    const platform::DecompressionSession*
-        session;  ///< For comparison only: it exists while its frames' handlers run.
+    /// Only compared: a session exists while its frames' handlers run.
+    const platform::DecompressionSession* session;
     uint64_t sequence;
     Completion completion;
     double qMs;
