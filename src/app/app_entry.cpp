@@ -15,13 +15,9 @@
 #include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
 #include "app/services/service_address.h"
-#include "platform/desktop_appearance.h"
-
-// The screens' module takes its services from the start-up code, once it is part of the build.
-#if __has_include("app/shell/shell_services.h")
+#include "app/session/session_services.h"
 #include "app/shell/shell_services.h"
-#define QUORVANE_HAS_SHELL_SERVICES 1
-#endif
+#include "platform/desktop_appearance.h"
 
 namespace quorvane::app {
 namespace {
@@ -102,14 +98,14 @@ void startApp(QQmlEngine& qml, QQuickWindow& window, EngineBridge bridge) {
       services->host->onHostEvent = [uploader = services->uploader](const QString& reason) {
         uploader->uploadIncrementalAfterSession(reason);
       };
-#ifdef QUORVANE_HAS_SHELL_SERVICES
       const ServiceAddress address = ServiceAddress::fromSettings();
       ShellServices::install({.store = services->store,
                               .auth = services->auth,
                               .hostManager = services->host,
                               .serviceUrl = address.baseUrl,
                               .caFile = address.caFile});
-#endif
+      SessionServices::install(
+          {.store = services->store, .auth = services->auth, .logUploader = services->uploader});
       services->host->init().then(&window, [&qml, &window, services] { showRoot(qml, window, *services); });
     });
   });
