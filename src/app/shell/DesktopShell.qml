@@ -373,7 +373,7 @@ Rectangle {
                 function onTabChanged() { fadeIn.restart() }
             }
             // The Remote tab connects through the shell and switches tabs through it.
-            Binding { target: tabLoader.item; property: "connectFlow"; value: viewerHost.flow; when: vm.currentTab === 0 }
+            Binding { target: tabLoader.item; property: "connectFlow"; value: viewerHost.flow; when: vm.currentTab <= 1 }
             Connections {
                 target: vm.currentTab === 0 ? tabLoader.item : null
                 ignoreUnknownSignals: true
@@ -384,10 +384,13 @@ Rectangle {
 
     Component { id: settingsTab; DesktopSettingsTab {} }
     Component { id: remoteTab; RemoteTab {} }
-    Component { id: devicesTab; UnbuiltTabPage { title: "我的设备"; iconName: "pc-display-horizontal" } }
+    Component { id: devicesTab; DevicesTab {} }
     Component { id: networkTab; UnbuiltTabPage { title: "网络扩展"; iconName: "diagram-3" } }
     Component { id: hardwareTab; UnbuiltTabPage { title: "硬件与驱动"; iconName: "cpu" } }
 
     // Live sessions open over the whole window.
     ShellViewerHost { id: viewerHost; anchors.fill: parent }
+
+    // The service's notices, at start and whenever more arrive.
+    NoticeHost {}
 }

@@ -2,12 +2,13 @@ import QtQuick
 import Quorvane.Design
 import Quorvane.Shell
 
-// The Devices tab: the account's computers and the saved devices, with search and filter. Starting
-// a session is handed to the shell through `connectRequested`.
+// The Devices tab: the account's computers and the saved devices, with search and filter. Sessions
+// start through the shell's connect flow.
 DesktopPageContainer {
     id: root
 
-    signal connectRequested(string code, string name, string hostIp, int hostPort, bool isP2p, string password)
+    // The shell's connect flow, which every session starts through.
+    property ConnectFlow connectFlow: null
 
     readonly property alias model: vm
     readonly property int accountColumns: contentWidth >= 1120 ? 4 : contentWidth >= 820 ? 3 : contentWidth >= 540 ? 2 : 1
@@ -19,7 +20,10 @@ DesktopPageContainer {
     DevicesTabViewModel {
         id: vm
         onFailed: message => QvPopups.showQvSnackBar(message, true)
-        onConnectRequested: (code, name, hostIp, hostPort, isP2p, password) => root.connectRequested(code, name, hostIp, hostPort, isP2p, password)
+        onConnectRequested: (code, name, hostIp, hostPort, isP2p, password) => {
+            if (root.connectFlow)
+                root.connectFlow.connectTo({ deviceId: code, displayName: name, hostIp: hostIp, hostPort: hostPort, isP2p: isP2p, password: password })
+        }
     }
 
     // Header.
