@@ -20,6 +20,7 @@
 #include "app/shell/pairing_code.h"
 #include "app/shell/remote_tab_view_model.h"
 #include "app/shell/shell_fixture.h"
+#include "support/agent/running_agent.h"
 #include "support/desktop/desktop.h"
 
 namespace quorvane::test {
@@ -478,6 +479,43 @@ TEST_F(RemoteTabTest, ALongerLinkNeedsALargerCodeInTheSameArea) {
     modules = matrix->modules();
     EXPECT_EQ(decodeWithZbar(window.grabWindow(), QStringLiteral("qr-%1").arg(link.size())), link);
   }
+}
+
+TEST_F(HostedRemoteTabTest, AnOnlineAccountDeviceConnectsWithoutAPasswordAndThisComputerDoesNot) {
+  RunningAgent other({.signalingUrl = service.signalingUrl(), .authToken = auth->token().toStdString()});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return service.isOnline(auth->token().toStdString(), RunningAgent::kDeviceId); }, 20'000));
+  settle(auth->refreshAccountDevices());
+  ASSERT_EQ(auth->accountDevices().size(), 2);
+  showTab({1180, 1100});
+  QSignalSpy opened(connectFlow.get(), &app::ConnectFlow::viewerRequested);
+  EXPECT_EQ(itemsNamed(window.contentItem(), QStringLiteral("emptyHint")).front()->isVisible(), false);
+  EXPECT_TRUE(item(QStringLiteral("onlinePill")) != nullptr);
+  window.grabWindow().save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-account-devices.png"));
+
+  for (int index = 0; index < 2; ++index) {
+    const app::AccountDevice device = auth->accountDevices()[index];
+    QQuickItem* card = item(QStringLiteral("accountCard%1").arg(index));
+    ASSERT_NE(card, nullptr);
+    QQuickItem* button = itemsNamed(card, QStringLiteral("accountConnect")).front();
+    const qsizetype before = opened.size();
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+    if (device.deviceId == store->hostDeviceId()) {
+      EXPECT_FALSE(button->isEnabled());
+      EXPECT_EQ(opened.size(), before);
+      continue;
+    }
+    ASSERT_EQ(opened.size(), before + 1);
+    const QVariantMap page = viewers(opened).back();
+    EXPECT_EQ(page.value("deviceId").toString(), QString::fromLatin1(RunningAgent::kDeviceId));
+    EXPECT_EQ(page.value("password").toString(), QString());
+    EXPECT_EQ(page.value("displayName").toString(),
+              device.deviceName.isEmpty() ? QStringLiteral("远程主机 123456789") : device.deviceName);
+    EXPECT_EQ(savedAs(QStringLiteral("p2p:123456789")).hostIp, device.lanIp);
+    flow().viewerClosed();
+  }
+  EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(AssistCountdown, ShowsWholeMinutesAndSeconds) {
