@@ -1,5 +1,6 @@
 #include "engine/engine_methods.h"
 
+#include "base/settings.h"
 #include "engine/json_variant.h"
 
 namespace quorvane::engine {
@@ -28,9 +29,14 @@ std::string utf8(const QString& text) {
   return text.toStdString();
 }
 
+std::string firstPublicStunHost() {
+  const auto hosts = Settings::fromEnvironment().stunServers;
+  return hosts.empty() ? std::string() : hosts.front();
+}
+
 }  // namespace
 
-EngineMethods::EngineMethods(Parts parts) : parts_(parts) {
+EngineMethods::EngineMethods(Parts parts) : parts_(parts), defaultStunHost_(firstPublicStunHost()) {
   addSessionBranches();
   addStreamBranches();
   addNativeBranches();
@@ -64,7 +70,7 @@ void EngineMethods::addSessionBranches() {
     }
     transport::PairedTarget target{
         .signalingUrl = utf8(*signalingUrl),
-        .stun = {.host = utf8(in.text("stunHost").value_or(QString())),
+        .stun = {.host = in.text("stunHost") ? utf8(*in.text("stunHost")) : defaultStunHost_,
                  .port = static_cast<uint16_t>(
                      clamped(in.number("stunPort").value_or(kDefaultStunPort), 0, 65535))},
         .credentials = {.deviceId = utf8(*deviceId),

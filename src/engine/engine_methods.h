@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "app/bridge/method_channel.h"
 #include "engine/client_log.h"
@@ -44,6 +45,8 @@ class EngineMethods final : public QObject, public app::MethodChannel {
   void later(std::function<void()> work);
 
   Parts parts_;
+  /// The public STUN server a session asks when the caller names none.
+  std::string defaultStunHost_;
   QHash<QString, Branch> table_;
 };
 

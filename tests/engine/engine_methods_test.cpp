@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/recording_parts.h"
@@ -184,6 +185,30 @@ TEST(EngineMethods, ReadsArgumentsWithTheirDefaultsAndWidths) {
     EXPECT_EQ(answer.kind, Kind::Value);
     EXPECT_EQ(answer.value, c.answer);
     EXPECT_EQ(channel.journal, c.effect);
+  }
+}
+
+TEST(EngineMethods, AsksTheFirstConfiguredPublicStunServerWhenTheCallerNamesNone) {
+  const char* const kVariable = "QUORVANE_STUN_SERVERS";
+  const char* const kept = std::getenv(kVariable);
+  const std::optional<std::string> before = kept ? std::optional<std::string>(kept) : std::nullopt;
+  ::setenv(kVariable, " stun.one.example , stun.two.example", 1);
+  const QVariantMap p2p = with({{"signalingUrl", "u"}, {"deviceId", "d"}});
+  QVariantMap named = p2p;
+  named.insert("stunHost", "");
+  const std::vector<std::pair<QVariantMap, std::string>> cases = {
+      {p2p, concat("connectP2p u d stun.one.example:3478 || ", kDefaultConfig)},
+      {named, concat("connectP2p u d :3478 || ", kDefaultConfig)},
+  };
+  for (const auto& [arguments, effect] : cases) {
+    Channel channel;
+    channel.call("connectP2p", arguments);
+    EXPECT_EQ(channel.journal, std::vector<std::string>{effect});
+  }
+  if (before) {
+    ::setenv(kVariable, before->c_str(), 1);
+  } else {
+    ::unsetenv(kVariable);
   }
 }
 
