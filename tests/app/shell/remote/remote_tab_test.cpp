@@ -518,6 +518,29 @@ TEST_F(HostedRemoteTabTest, AnOnlineAccountDeviceConnectsWithoutAPasswordAndThis
   EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(HostedRemoteTabTest, ARenewedPasswordRestartsTheAgentWhichThenRefusesTheOldOne) {
+  app::AssistLinkKeeper keeper(links);
+  app::HostCardViewModel card(*store, *auth, host.get(), keeper);
+  const QString old = store->hostPassword();
+  const std::optional<qint64> firstAgent = host->agentPid();
+  card.renewPassword();
+  const QString renewed = store->hostPassword();
+  ASSERT_NE(renewed, old);
+  EXPECT_EQ(card.passwordText(), renewed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host->isRunning() && host->agentPid() != firstAgent; }, 20'000));
+  const std::string deviceId = store->hostDeviceId().toStdString();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service.isOnline(auth->token().toStdString(), deviceId); }, 20'000));
+
+  ScriptedViewer withNew;
+  EXPECT_TRUE(withNew.pair(
+      {.signalingUrl = service.signalingUrl(), .deviceId = deviceId, .password = renewed.toStdString()}));
+  // Wrong passwords come last: the agent may hold back a viewer that keeps trying them.
+  ScriptedViewer withOld;
+  EXPECT_FALSE(withOld.pair(
+      {.signalingUrl = service.signalingUrl(), .deviceId = deviceId, .password = old.toStdString()}));
+}
+
 TEST(AssistCountdown, ShowsWholeMinutesAndSeconds) {
   const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
   const std::pair<qint64, const char*> cases[] = {
