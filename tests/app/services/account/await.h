@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "app/bridge/pending.h"
 
@@ -20,7 +21,10 @@ namespace quorvane::test {
 /// failure).
 template <typename T>
 T await(app::Pending<T> pending) {
-  EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 30'000));
+  // Work that never ends is a failure of its own, not a wait that blocks the test run.
+  if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 30'000)) {
+    throw std::runtime_error("the work never finished");
+  }
   if constexpr (std::is_void_v<T>) {
     pending.waitForFinished();
   } else {
