@@ -16,7 +16,7 @@ using platform::ImageRef;
 namespace {
 
 constexpr int kPooledPictures = 4;
-constexpr int kMostWorkers = 4;
+constexpr int kMostWorkers = 8;
 constexpr double kReferenceWhiteNits = 203;
 constexpr float kRollOffKnee = 0.75F;
 
