@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -43,6 +45,8 @@ class ShellTest : public testing::Test {
     engine.filesDir = QString::fromStdString(files.path().string());
     app::RemoteEngine::install(engine, engine);
     reopen();
+    // Tests run side by side, each maybe with a host agent: each process gets a port of its own.
+    store->updateHostSettings({.hostUdpPort = 30000 + static_cast<int>(getpid() % 20000)});
   }
 
   void TearDown() override {
