@@ -35,6 +35,13 @@ Window {
 
     WebChannel { id: channel }
 
+    // A page that has not loaded within a minute stops loading; the window stays for the user to close.
+    Timer {
+        interval: 60000
+        running: true
+        onTriggered: if (view.loading) view.stop()
+    }
+
     WebEngineView {
         id: view
         anchors.fill: parent
