@@ -131,15 +131,7 @@ class FirstRunFlow : public ShellTest {
   }
 
   /// Key presses that carry each character, as a keyboard or an input method sends them.
-  void typeText(const QString& text) {
-    for (const QChar c : text) {
-      const int code = c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0;
-      QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-      QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(&window, &press);
-      QCoreApplication::sendEvent(&window, &release);
-    }
-  }
+  void typeText(const QString& text) { typeCharacters(window, text); }
 
   void type(const char* field, const QString& text) {
     click(field);

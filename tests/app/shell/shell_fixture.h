@@ -1,10 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "app/services/auth_service.h"
@@ -16,6 +18,17 @@
 #include "support/temp_folder.h"
 
 namespace quorvane::test {
+
+/// Key presses that carry each character, as a keyboard or an input method sends them.
+inline void typeCharacters(QWindow& window, const QString& text) {
+  for (const QChar c : text) {
+    const int code = c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&window, &press);
+    QCoreApplication::sendEvent(&window, &release);
+  }
+}
 
 inline QString qt(const std::string& text) {
   return QString::fromStdString(text);

@@ -113,15 +113,7 @@ class ManageTest : public ShellTest {
   void click(const char* name) { click(item(name)); }
 
   /// Key presses that carry each character, as a keyboard sends them.
-  void typeText(const QString& text) {
-    for (const QChar c : text) {
-      const int code = c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0;
-      QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-      QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(&window, &press);
-      QCoreApplication::sendEvent(&window, &release);
-    }
-  }
+  void typeText(const QString& text) { typeCharacters(window, text); }
 
   void press(Qt::Key key) {
     QTest::keyClick(&window, key);
