@@ -26,6 +26,9 @@ Item {
     implicitWidth: body.childrenRect.width + 2 * padding
     implicitHeight: body.childrenRect.height + 2 * padding
     activeFocusOnTab: interactive
+    // With the focus, Space and Return act as a tap does.
+    Keys.onSpacePressed: if (interactive) root.tapped()
+    Keys.onReturnPressed: if (interactive) root.tapped()
     scale: interactive && pressed ? pressScale : 1
     Accessible.role: interactive ? Accessible.Button : Accessible.Pane
     Accessible.name: accessibleName

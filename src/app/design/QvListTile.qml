@@ -26,6 +26,9 @@ Item {
     implicitWidth: 320
     implicitHeight: Math.max(QvPlatformMetrics.listRowMinHeight, row.implicitHeight + topPadding + bottomPadding)
     activeFocusOnTab: interactive
+    // With the focus, Space and Return act as a tap does.
+    Keys.onSpacePressed: if (interactive) root.tapped()
+    Keys.onReturnPressed: if (interactive) root.tapped()
     Accessible.role: interactive ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
     Accessible.description: subtitle

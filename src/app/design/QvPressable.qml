@@ -17,6 +17,9 @@ Item {
     implicitHeight: body.childrenRect.height
     scale: pressed ? pressScale : 1
     activeFocusOnTab: interactive
+    // With the focus, Space and Return act as a tap does.
+    Keys.onSpacePressed: if (interactive) root.tapped()
+    Keys.onReturnPressed: if (interactive) root.tapped()
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: if (interactive) root.tapped()

@@ -18,6 +18,9 @@ Item {
     implicitHeight: body.childrenRect.height
     scale: pressed ? Math.max(pressedScale, 0.98) : 1
     activeFocusOnTab: interactive
+    // With the focus, Space and Return act as a tap does.
+    Keys.onSpacePressed: if (interactive) root.tapped()
+    Keys.onReturnPressed: if (interactive) root.tapped()
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: if (interactive) root.tapped()

@@ -173,6 +173,11 @@ Item {
   EXPECT_DOUBLE_EQ(scene.read("still", "scale").toDouble(), 1);
   EXPECT_FALSE(scene.read("still", "activeFocusOnTab").toBool());
   EXPECT_TRUE(card->property("activeFocusOnTab").toBool());
+
+  card->forceActiveFocus();
+  scene.press(Qt::Key_Space);
+  scene.press(Qt::Key_Return);
+  EXPECT_EQ(scene.root()->property("taps").toInt(), 3) << "the keys act as taps";
 }
 
 TEST(ErrorShake, ShakesOnANewTriggerOnly) {
