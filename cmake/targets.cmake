@@ -111,3 +111,17 @@ function(quorvane_app_library name)
   quorvane_library(${ARGV})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
+
+# quorvane_icons(TARGET RESOURCE icon...)
+# Copies the named glyphs of the outline icon set into TARGET's resources, under the prefix where the
+# design system's icon item looks them up by name.
+set(QUORVANE_ICON_DIR /usr/share/bootstrap-icons/svg CACHE PATH "Where the outline icon set's SVG files are")
+function(quorvane_icons target resource)
+  set(files)
+  foreach(icon IN LISTS ARGN)
+    configure_file(${QUORVANE_ICON_DIR}/${icon}.svg ${CMAKE_CURRENT_BINARY_DIR}/icons/${icon}.svg COPYONLY)
+    list(APPEND files ${CMAKE_CURRENT_BINARY_DIR}/icons/${icon}.svg)
+  endforeach()
+  qt_add_resources(${target} ${resource} PREFIX /qt/qml/Quorvane/Design BASE ${CMAKE_CURRENT_BINARY_DIR}
+                   FILES ${files})
+endfunction()
