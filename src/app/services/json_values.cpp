@@ -2,23 +2,20 @@
 
 #include <QStringDecoder>
 
+#include "app/models/json_values.h"
+
 namespace quorvane::app {
 
 const Json* jsonField(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
+  return json_values::find(object, key);
 }
 
 QString jsonValueText(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
-  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return json_values::textOf(value);
 }
 
 QString jsonText(const Json& object, const char* key, const QString& fallback) {
-  const Json* value = jsonField(object, key);
-  return value == nullptr ? fallback : jsonValueText(*value);
+  return json_values::text(object, key, fallback);
 }
 
 QString jsonTrimmed(const Json& object, const char* key, const QString& fallback) {
@@ -39,13 +36,11 @@ QString jsonChoice(const Json& object, const char* key, std::initializer_list<co
 }
 
 bool isJsonTrue(const Json& object, const char* key) {
-  const Json* value = jsonField(object, key);
-  return value != nullptr && value->is_boolean() && value->get<bool>();
+  return json_values::isTrue(object, key);
 }
 
 bool isJsonFalse(const Json& object, const char* key) {
-  const Json* value = jsonField(object, key);
-  return value != nullptr && value->is_boolean() && !value->get<bool>();
+  return json_values::isFalse(object, key);
 }
 
 std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fallback) {
