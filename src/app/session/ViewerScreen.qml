@@ -26,6 +26,10 @@ Item {
     // The session is over and the page should close; a page stack is closed here already.
     signal leaveRequested()
 
+    // The session's panels: the HUD opens them, each panel fills in its own.
+    function openControlDrawer() {}
+    function openFileBrowser() {}
+
     function enterRoute() {
         if (screen.opacity >= 1)
             viewer.routeEntered()

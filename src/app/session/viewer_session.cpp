@@ -39,6 +39,7 @@ ViewerSession::ViewerSession(QObject* parent) : QObject(parent), input_(engine_)
 ViewerSession::~ViewerSession() {
   statsSub_.cancel();
   if (!started_) return;
+  transfers_->dispose();
   CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
   input_.releaseAll();
   QPointer<AutoLogUploader> uploader = SessionServices::current().logUploader;
@@ -94,6 +95,10 @@ void ViewerSession::start() {
   const SessionServices& services = SessionServices::current();
   if (!config_) config_ = services.store != nullptr ? services.store->streamConfig() : StreamConfig{};
   input_.setSourceSize({sourceWidth(), sourceHeight()});
+  const AuthService* auth = services.auth;
+  transfers_ = std::make_unique<LiveFileTransferController>(auth != nullptr ? auth->token() : QString(),
+                                                            strippedDeviceId(), engine_, password_);
+  emit startChanged();
   engine_.getTextureId().then(this, [this](std::optional<qint64> id) {
     textureId_ = id;
     emit changed();

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 #include "app/models/stream_config.h"
 #include "app/models/stream_stats.h"
 #include "app/services/event_stream.h"
+#include "app/services/live_file_transfer_controller.h"
 #include "app/services/remote_engine.h"
 #include "app/session/viewer_input.h"
 
@@ -51,6 +53,10 @@ class ViewerSession : public QObject {
   /// The device whose wallpaper lies under the veil: "deviceId", "deviceName", "platform", "online"
   /// and "wallpaperB64"; empty without a device code.
   Q_PROPERTY(QVariantMap veilDevice READ veilDevice NOTIFY startChanged)
+  /// The configuration in force, as `StreamConfig::toMap` gives it.
+  Q_PROPERTY(QVariantMap config READ configMap NOTIFY changed)
+  /// This session's file browsing and transfers (a LiveFileTransferController); null before `start`.
+  Q_PROPERTY(QObject* transfers READ transfersObject NOTIFY startChanged)
 
  public:
   /// The capsule's modes, as the design system numbers them.
@@ -69,6 +75,13 @@ class ViewerSession : public QObject {
   void setStreamConfig(const StreamConfig& config) { config_ = config; }
   [[nodiscard]] StreamConfig streamConfig() const { return config_.value_or(StreamConfig{}); }
   [[nodiscard]] ViewerInput& input() { return input_; }
+  [[nodiscard]] RemoteEngine& engine() { return engine_; }
+  /// Null before `start`.
+  [[nodiscard]] LiveFileTransferController* transfers() const { return transfers_.get(); }
+  [[nodiscard]] QObject* transfersObject() const { return transfers_.get(); }
+  [[nodiscard]] QVariantMap configMap() const { return streamConfig().toMap(); }
+  /// Takes a new configuration: stored, and sent to the engine once.
+  void applyConfig(const StreamConfig& config);
 
   /// Creation: asks for the texture, connects when told to, shows the connecting card and
   /// follows the statistics. Once.
@@ -128,7 +141,6 @@ class ViewerSession : public QObject {
   void connectNow();
   void onStats(const StreamStats& stats);
   void showConnectedCard();
-  void applyConfig(const StreamConfig& config);
 
   RemoteEngine engine_;
   ViewerInput input_;
@@ -154,6 +166,7 @@ class ViewerSession : public QObject {
   bool oneToOne_ = false;
   bool audioMuted_ = false;
   Subscription statsSub_;
+  std::unique_ptr<LiveFileTransferController> transfers_;
 };
 
 }  // namespace quorvane::app
