@@ -386,7 +386,7 @@ Rectangle {
     Component { id: remoteTab; RemoteTab {} }
     Component { id: devicesTab; DevicesTab {} }
     Component { id: networkTab; UnbuiltTabPage { title: "网络扩展"; iconName: "diagram-3" } }
-    Component { id: hardwareTab; UnbuiltTabPage { title: "硬件与驱动"; iconName: "cpu" } }
+    Component { id: hardwareTab; DesktopHardwareTab {} }
 
     // Live sessions open over the whole window.
     ShellViewerHost { id: viewerHost; anchors.fill: parent }
