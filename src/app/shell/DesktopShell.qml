@@ -385,7 +385,7 @@ Rectangle {
     Component { id: settingsTab; DesktopSettingsTab {} }
     Component { id: remoteTab; RemoteTab {} }
     Component { id: devicesTab; DevicesTab {} }
-    Component { id: networkTab; UnbuiltTabPage { title: "网络扩展"; iconName: "diagram-3" } }
+    Component { id: networkTab; DesktopNetworkTab {} }
     Component { id: hardwareTab; DesktopHardwareTab {} }
 
     // Live sessions open over the whole window.
