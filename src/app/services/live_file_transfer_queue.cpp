@@ -90,6 +90,59 @@ int LiveFileTransferController::enqueueUploads(const QList<QVariantMap>& files) 
   return queued;
 }
 
+QList<qint64> LiveFileTransferController::enqueueUploadsTo(const QList<RemoteUpload>& uploads) {
+  QList<qint64> ids;
+  for (const RemoteUpload& upload : uploads) {
+    if (upload.localPath.isEmpty() || upload.remotePath.isEmpty()) continue;
+    if (ids.isEmpty()) autoHideTimer_.stop();
+    const QFileInfo info(upload.localPath);
+    const qint64 id = nextTaskId_++;
+    queue_.append({.id = id,
+                   .isUpload = true,
+                   .name = upload.name.isEmpty() ? info.fileName() : upload.name,
+                   .remotePath = upload.remotePath,
+                   .size = info.exists() ? info.size() : 0,
+                   .localPath = upload.localPath});
+    announcedElsewhere_.insert(id);
+    ids.append(id);
+  }
+  if (!ids.isEmpty()) {
+    banner_.syncFromQueue(queue_, true);
+    notify();
+    pumpQueue();
+  }
+  return ids;
+}
+
+void LiveFileTransferController::cancelTasks(const QList<qint64>& ids) {
+  bool any = false;
+  for (const qint64 id : ids) {
+    LiveTransferTask* canceled = task(id);
+    if (canceled == nullptr || !canceled->isActive()) continue;
+    canceled->status = Status::Canceled;
+    any = true;
+  }
+  if (!any) return;
+  for (auto transfer = activeP2p_.begin(); transfer != activeP2p_.end();) {
+    if (!ids.contains(transfer->second.taskId)) {
+      ++transfer;
+      continue;
+    }
+    const qint64 transferId = transfer->first;
+    const auto waiter = transfer->second.waiter;
+    transfer = activeP2p_.erase(transfer);
+    engine_.cancelP2pFileTransfer(transferId);
+    failWith(*waiter, kCanceled);
+  }
+  banner_.syncFromQueue(queue_);
+  notify();
+}
+
+bool LiveFileTransferController::stopped(qint64 taskId) {
+  const LiveTransferTask* running = task(taskId);
+  return stopped() || running == nullptr || running->status == Status::Canceled;
+}
+
 Pending<int> LiveFileTransferController::pickAndEnqueueUploads() {
   if (currentPath_.isEmpty()) return readyPending(0);
   return engine_.pickLocalFiles().then(this, [this](const QList<QVariantMap>& files) {
@@ -160,12 +213,13 @@ void LiveFileTransferController::finishTask(qint64 taskId, const std::optional<Q
     return;
   }
   if (LiveTransferTask* finished = task(taskId)) {
-    if (cancelRequested_) {
+    if (cancelRequested_ || finished->status == Status::Canceled) {
       finished->status = Status::Canceled;
     } else if (!error) {
       finished->status = Status::Done;
       finished->progress = 1;
       run_.lastFinished = taskId;
+      if (!announcedElsewhere_.contains(taskId)) run_.lastAnnounced = taskId;
       run_.uploadFinished = run_.uploadFinished || finished->isUpload;
     } else {
       finished->status = Status::Failed;
@@ -185,12 +239,13 @@ void LiveFileTransferController::endRun() {
   if (!anyActive && !cancelRequested_) {
     const LiveTransferTask* failed = run_.lastFailed ? task(*run_.lastFailed) : nullptr;
     const LiveTransferTask* finished = run_.lastFinished ? task(*run_.lastFinished) : nullptr;
-    if (finished != nullptr) {
-      banner_.fileName = finished->name;
+    if (finished != nullptr) banner_.fileName = finished->name;
+    if (const LiveTransferTask* announced = run_.lastAnnounced ? task(*run_.lastAnnounced) : nullptr) {
       cards_->showTransferDone(
-          finished->isUpload ? finished->remotePath : finished->savedPath.value_or(QString()),
-          (finished->isUpload ? QStringLiteral("上传完成：") : QStringLiteral("下载完成：")) + finished->name,
-          QStringLiteral("live_%1").arg(finished->id), finished->savedPath.value_or(QString()));
+          announced->isUpload ? announced->remotePath : announced->savedPath.value_or(QString()),
+          (announced->isUpload ? QStringLiteral("上传完成：") : QStringLiteral("下载完成：")) +
+              announced->name,
+          QStringLiteral("live_%1").arg(announced->id), announced->savedPath.value_or(QString()));
     }
     // A batch in which anything failed never ends on the success banner.
     if (run_.lastFailed) {
@@ -247,7 +302,7 @@ Pending<void> LiveFileTransferController::runDownload(qint64 taskId,
                 done->finish();
               };
               const auto persist = [this, done, partPath, download, fail] {
-                if (stopped()) {
+                if (stopped(download.id)) {
                   QFile::remove(partPath);
                   done->finish();
                   return;
@@ -281,7 +336,7 @@ Pending<void> LiveFileTransferController::runDownload(qint64 taskId,
 RelayHooks LiveFileTransferController::relayHooks(qint64 taskId,
                                                   const std::shared_ptr<QElapsedTimer>& stopwatch) {
   return {.rpc = [this](const FileRequest& request) { return rpc(request); },
-          .stopped = [this] { return stopped(); },
+          .stopped = [this, taskId] { return stopped(taskId); },
           .progress = [this, taskId](double progress, double speed,
                                      bool onBanner) { showProgress(taskId, progress, speed, onBanner); },
           .context = this,

@@ -180,6 +180,24 @@ void ViewerSession::togglePrivacy() {
   applyConfig(config_->copyWith({.screenOff = next}));
 }
 
+bool ViewerSession::sendClipboard(const QString& text) {
+  if (text.isEmpty()) return false;
+  const qsizetype bytes = text.toUtf8().size();
+  if (bytes > kLongestClipboardBytes) {
+    constexpr int kTooLongCardMs = 4000;
+    CornerHudService::instance().showOrUpdate(
+        {.id = QStringLiteral("clipboard_sync"),
+         .category = QStringLiteral("clipboard"),
+         .title = QStringLiteral("剪贴板内容过长，未发送"),
+         .subtitle = QStringLiteral("最多 256 KB 文本，当前约 %1 KB").arg((bytes + 1023) / 1024),
+         .autoDismissMs = kTooLongCardMs});
+    return false;
+  }
+  engine_.syncClipboardText(text);
+  CornerHudService::instance().showClipboardSynced(displayName_);
+  return true;
+}
+
 void ViewerSession::applyConfig(const StreamConfig& config) {
   config_ = config;
   emit changed();

@@ -67,6 +67,8 @@ class ViewerSession : public QObject {
   static constexpr int kLeaveDelayMs = 140;
   static constexpr int kVeilFadeMs = 260;
   static constexpr int kVeilLeaveFadeMs = 150;
+  /// The longest clipboard text, in UTF-8 bytes, that one session message carries.
+  static constexpr qsizetype kLongestClipboardBytes = 262144;
 
   explicit ViewerSession(QObject* parent = nullptr);
   ~ViewerSession() override;
@@ -96,6 +98,9 @@ class ViewerSession : public QObject {
   Q_INVOKABLE void veilFaded();
   Q_INVOKABLE void toggleMute();
   Q_INVOKABLE void togglePrivacy();
+  /// Sends a local clipboard text to the remote computer and says so on the corner panel. A text
+  /// longer than the session carries is not sent, and the card says that instead; false then.
+  Q_INVOKABLE bool sendClipboard(const QString& text);
 
   [[nodiscard]] QString deviceId() const { return deviceId_; }
   void setDeviceId(const QString& id);
