@@ -28,7 +28,9 @@ Item {
 
     // The session's panels: the HUD opens them, each panel fills in its own.
     function openControlDrawer() {}
-    function openFileBrowser() {}
+    function openFileBrowser() {
+        return fileBrowser.show(viewer.transfers, "文件传输 · " + viewer.displayName, screen.width, screen.height)
+    }
 
     function enterRoute() {
         if (screen.opacity >= 1)
@@ -184,6 +186,19 @@ Item {
                 NumberAnimation { duration: screen.alignMs; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
             }
         }
+    }
+
+    LiveFileTransferModal {
+        id: fileBrowser
+    }
+
+    LiveTransferCornerPill {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        controller: viewer.transfers
+        backdrop: videoArea
+        onOpen: screen.openFileBrowser()
     }
 
     Loader {
