@@ -27,7 +27,7 @@ Item {
     signal leaveRequested()
 
     // The session's panels: the HUD opens them, each panel fills in its own.
-    function openControlDrawer() {}
+    function openControlDrawer() { return controlDrawer.open() }
     function openFileBrowser() {
         return fileBrowser.show(viewer.transfers, "文件传输 · " + viewer.displayName, screen.width, screen.height)
     }
@@ -206,5 +206,13 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         sourceComponent: screen.cornerPanel
+    }
+
+    ControlDrawerHost {
+        id: controlDrawer
+        session: viewer
+        area: screen
+        backdrop: videoArea
+        onOpenFiles: screen.openFileBrowser()
     }
 }

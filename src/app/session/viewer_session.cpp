@@ -198,6 +198,12 @@ bool ViewerSession::sendClipboard(const QString& text) {
   return true;
 }
 
+void ViewerSession::setDisplayScale(int percent) {
+  displayScalePercent_ = percent;
+  emit changed();
+  engine_.setDisplayScale(percent);
+}
+
 void ViewerSession::applyConfig(const StreamConfig& config) {
   config_ = config;
   emit changed();

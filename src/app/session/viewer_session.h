@@ -101,6 +101,9 @@ class ViewerSession : public QObject {
   /// Sends a local clipboard text to the remote computer and says so on the corner panel. A text
   /// longer than the session carries is not sent, and the card says that instead; false then.
   Q_INVOKABLE bool sendClipboard(const QString& text);
+  /// Keeps the remote display's scale in percent (0: the host's own) and sends it.
+  void setDisplayScale(int percent);
+  [[nodiscard]] int displayScalePercent() const { return displayScalePercent_; }
 
   [[nodiscard]] QString deviceId() const { return deviceId_; }
   void setDeviceId(const QString& id);
@@ -170,6 +173,7 @@ class ViewerSession : public QObject {
   std::optional<qint64> textureId_;
   bool oneToOne_ = false;
   bool audioMuted_ = false;
+  int displayScalePercent_ = 0;
   Subscription statsSub_;
   std::unique_ptr<LiveFileTransferController> transfers_;
 };
