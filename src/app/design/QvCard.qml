@@ -42,6 +42,12 @@ Item {
         }
     }
 
+    // The primary outline shows where the keyboard's focus is.
+    QvKeyboardFocus {
+        id: keyboard
+        target: root
+    }
+
     function release() {
         if (!pressed && !highlighted)
             return
@@ -69,8 +75,8 @@ Item {
         anchors.fill: parent
         radius: root.radius
         color: AppTheme.colors.surface
-        borderWidth: root.interactive && root.activeFocus ? 1.5 : AppTheme.hairline
-        borderColor: root.interactive && root.activeFocus ? AppTheme.colors.primary
+        borderWidth: root.interactive && keyboard.shown ? 1.5 : AppTheme.hairline
+        borderColor: root.interactive && keyboard.shown ? AppTheme.colors.primary
             : root.hasBorderColor ? root.borderColor
             : AppTheme.dark ? AppTheme.withAlpha("white", root.interactive && root.hovered ? 0.14 : 0.08)
             : AppTheme.withAlpha("black", root.interactive && root.hovered ? 0.10 : 0.055)

@@ -127,6 +127,9 @@ FocusScope {
         }
     }
 
+    // Tab and Shift+Tab stay inside until it closes.
+    QvFocusTrap { scope: frame }
+
     Keys.onEscapePressed: event => {
         event.accepted = true
         if (frame.barrierDismissible)

@@ -131,6 +131,12 @@ Item {
         }
     }
 
+    QvFocusRing {
+        objectName: "qvFocusRing"
+        gap: -2
+        targetRadius: 10
+    }
+
     Timer {
         id: releaseTimer
         interval: 200

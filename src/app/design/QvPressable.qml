@@ -8,6 +8,8 @@ Item {
     default property alias content: body.data
     property bool interactive: false
     property string accessibleName: ""
+    // The corner radius of what it wraps, which its focus ring follows.
+    property real focusRadius: 10
     property bool pressed: false
     property real pressScale: 0.96
 
@@ -35,6 +37,11 @@ Item {
     Item {
         id: body
         anchors.fill: parent
+    }
+
+    QvFocusRing {
+        objectName: "qvFocusRing"
+        targetRadius: root.focusRadius
     }
 
     MouseArea {

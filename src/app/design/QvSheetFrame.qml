@@ -151,6 +151,9 @@ FocusScope {
         }
     }
 
+    // Tab and Shift+Tab stay inside until it closes.
+    QvFocusTrap { scope: frame }
+
     Keys.onEscapePressed: event => {
         event.accepted = true
         frame.close(undefined)

@@ -10,6 +10,8 @@ Item {
     property bool interactive: false
     property real pressedScale: 0.98
     property string accessibleName: ""
+    // The corner radius of what it wraps, which its focus ring follows.
+    property real focusRadius: 10
     property bool pressed: false
 
     signal tapped()
@@ -36,6 +38,11 @@ Item {
     Item {
         id: body
         anchors.fill: parent
+    }
+
+    QvFocusRing {
+        objectName: "qvFocusRing"
+        targetRadius: root.focusRadius
     }
 
     MouseArea {
