@@ -80,6 +80,7 @@ void startApp(QQmlEngine& qml, QQuickWindow& window, EngineBridge bridge) {
   TextureRegistry::setInstance(bridge.textures);
   qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
   design::AppTheme::instance().followDesktop(platform::openDesktopAppearance());
+  design::AppTheme::instance().followWindow(&window);
   if (bridge.methods != nullptr && bridge.events != nullptr)
     RemoteEngine::install(*bridge.methods, *bridge.events);
 

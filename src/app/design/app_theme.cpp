@@ -37,6 +37,7 @@ QFont::Weight weightOf(int weight) {
 
 AppTheme::AppTheme() {
   installFontFamilies();
+  followScreen(QGuiApplication::primaryScreen());
   blend_.setDuration(kBlendMs);
   blend_.setEasingCurve(QEasingCurve::OutCubic);
   blend_.setStartValue(0.0);
@@ -99,9 +100,38 @@ bool AppTheme::underTest() const {
   return qEnvironmentVariableIsSet("QUORVANE_UNDER_TEST");
 }
 
-double AppTheme::hairline() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return hairlineWidth(screen != nullptr ? std::optional(screen->devicePixelRatio()) : std::nullopt);
+void AppTheme::followWindow(QWindow* window) {
+  if (window == window_) return;
+  if (window_ != nullptr) disconnect(window_, nullptr, this, nullptr);
+  window_ = window;
+  if (window_ != nullptr) {
+    connect(window_, &QWindow::screenChanged, this, &AppTheme::followScreen);
+    connect(window_, &QObject::destroyed, this, [this] { followScreen(QGuiApplication::primaryScreen()); });
+  }
+  followScreen(window_ != nullptr ? window_->screen() : QGuiApplication::primaryScreen());
+}
+
+void AppTheme::followScreen(QScreen* screen) {
+  for (QMetaObject::Connection& watch : screenWatch_) disconnect(watch);
+  if (screen != nullptr) {
+    // A screen's ratio changes with its resolution; the toolkit tells of it through the DPI.
+    screenWatch_[0] = connect(screen, &QScreen::logicalDotsPerInchChanged, this, &AppTheme::updateHairline);
+    screenWatch_[1] = connect(screen, &QScreen::physicalDotsPerInchChanged, this, &AppTheme::updateHairline);
+  }
+  updateHairline();
+}
+
+void AppTheme::updateHairline() {
+  std::optional<double> ratio;
+  if (window_ != nullptr) {
+    ratio = window_->devicePixelRatio();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+    ratio = screen->devicePixelRatio();
+  }
+  const double width = hairlineWidth(ratio);
+  if (width == hairline_) return;
+  hairline_ = width;
+  emit hairlineChanged();
 }
 
 QColor AppTheme::barrierColor() const {

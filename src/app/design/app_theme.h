@@ -5,13 +5,17 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <memory>
 
 #include "app/design/quorvane_colors.h"
 
 class QQmlEngine;
 class QJSEngine;
+class QScreen;
+class QWindow;
 
 namespace quorvane::platform {
 class AppearanceSource;
@@ -33,7 +37,7 @@ class AppTheme : public QObject {
   Q_PROPERTY(bool underTest READ underTest CONSTANT)
   Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
   Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
-  Q_PROPERTY(double hairline READ hairline CONSTANT)
+  Q_PROPERTY(double hairline READ hairline NOTIFY hairlineChanged)
   Q_PROPERTY(QColor barrierColor READ barrierColor NOTIFY darkChanged)
 
  public:
@@ -53,7 +57,11 @@ class AppTheme : public QObject {
   [[nodiscard]] bool underTest() const;
   [[nodiscard]] static QString fontFamily() { return QStringLiteral("MiSans"); }
   [[nodiscard]] static QString monoFamily() { return QStringLiteral("SF Mono"); }
-  [[nodiscard]] double hairline() const;
+  /// One physical pixel of the window that `followWindow` named (of the primary screen before).
+  [[nodiscard]] double hairline() const { return hairline_; }
+  /// Takes the hairline from this window's device pixel ratio from now on, also when the window
+  /// moves to another screen or that screen's ratio changes.
+  Q_INVOKABLE void followWindow(QWindow* window);
   [[nodiscard]] QColor barrierColor() const;
   [[nodiscard]] bool blending() const { return blend_.state() == QAbstractAnimation::Running; }
 
@@ -74,11 +82,14 @@ class AppTheme : public QObject {
   void darkChanged();
   void themeModeChanged();
   void reducedMotionChanged();
+  void hairlineChanged();
 
  private:
   AppTheme();
   ~AppTheme() override;
   void apply();
+  void followScreen(QScreen* screen);
+  void updateHairline();
 
   int mode_ = System;
   bool systemDark_ = false;
@@ -88,6 +99,9 @@ class AppTheme : public QObject {
   QuorvaneColors blendFrom_;
   QVariantAnimation blend_;
   std::unique_ptr<platform::AppearanceSource> desktop_;
+  QPointer<QWindow> window_;
+  QMetaObject::Connection screenWatch_[2];
+  double hairline_ = 0;
 };
 
 /// The design system's small text styles.
