@@ -35,27 +35,38 @@ Column {
         value: root.protocol
         onRequested: value => root.protocol = value
     }
+    // Side by side; prefilled, so each keeps a label that says which port it is.
     Row {
         width: parent.width
         spacing: 10
-        QvTextField {
-            id: localField
-            objectName: "localPortField"
+        Column {
             width: (parent.width - parent.spacing) / 2
-            text: "18080"
-            hint: "本地监听端口"
-            mono: true
-            inputMethodHints: Qt.ImhDigitsOnly
+            spacing: 6
+            FieldLabel { text: "本地监听端口（127.0.0.1）" }
+            QvTextField {
+                id: localField
+                objectName: "localPortField"
+                width: parent.width
+                text: "18080"
+                hint: "本地监听端口"
+                mono: true
+                inputMethodHints: Qt.ImhDigitsOnly
+            }
         }
-        QvTextField {
-            id: remoteField
-            objectName: "remotePortField"
+        Column {
             width: (parent.width - parent.spacing) / 2
-            text: "8080"
-            hint: "目标主机端口"
-            mono: true
-            inputMethodHints: Qt.ImhDigitsOnly
-            onSubmitted: root.submit()
+            spacing: 6
+            FieldLabel { text: "目标主机端口" }
+            QvTextField {
+                id: remoteField
+                objectName: "remotePortField"
+                width: parent.width
+                text: "8080"
+                hint: "目标主机端口"
+                mono: true
+                inputMethodHints: Qt.ImhDigitsOnly
+                onSubmitted: root.submit()
+            }
         }
     }
     Row {

@@ -348,6 +348,9 @@ TEST_F(NetworkTab, TunnelRulesAreAddedSwitchedAndKeptForTheVisitOnly) {
 
   // Bad ports keep the dialog open and add nothing.
   click("addRuleButton");
+  click("protocolPicker");
+  shoot(QStringLiteral("network-rule-dialog"));
+  click("protocolPicker");
   for (const char* bad : {"0", "65536", "abc"}) {
     typeInto("localPortField", QString::fromLatin1(bad));
     click("ruleSave");
