@@ -46,7 +46,7 @@ Rectangle {
         function onClosing(close) {
             if (vm.exiting)
                 return
-            const action = vm.closeAction()
+            const action = tray.closeAction(vm.closeAction())
             close.accepted = false
             if (action === "ask")
                 root.askHowToClose()
@@ -63,14 +63,29 @@ Rectangle {
     function askHowToClose() {
         const dialog = QvPopups.showQvDialog(closeAsk, { maxWidth: 380 })
         if (dialog)
-            dialog.closed.connect(result => root.closeAs(result))
+            dialog.closed.connect(result => root.closeAs(result === "tray" ? tray.closeAction("tray") : result))
     }
 
     function closeAs(action) {
         if (action === "tray")
+            root.Window.window.hide()
+        else if (action === "minimise")
             root.Window.window.showMinimized()
         else if (action === "exit")
             vm.requestExit()
+    }
+
+    // Where the desktop has a tray, the window can close into it and come back from it.
+    ShellTray {
+        id: tray
+        toolTip: "Quorvane · " + vm.hostTileText
+        onShowRequested: {
+            const window = root.Window.window
+            window.showNormal()
+            window.raise()
+            window.requestActivate()
+        }
+        onQuitRequested: vm.requestExit()
     }
 
     // Title bar.

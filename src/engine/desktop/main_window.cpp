@@ -17,18 +17,29 @@ QList<QPointer<QWindow>>& hiddenWindows() {
   return windows;
 }
 
-// Closing the window quits, even while another window of ours, such as the corner panel, is still up.
+// Closing the window quits, even while another window of ours, such as the corner panel, is still up;
+// but only once the window's content has let it close, as it may keep the app running instead.
 class QuitOnClose final : public QObject {
  public:
-  explicit QuitOnClose(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+  explicit QuitOnClose(QWindow& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Close) {
+    if (event->type() != QEvent::Close || answering_) return false;
+    answering_ = true;
+    QCoreApplication::sendEvent(&window_, event);
+    answering_ = false;
+    if (event->isAccepted()) {
       QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
-    return false;
+    return true;
   }
+
+ private:
+  QWindow& window_;
+  bool answering_ = false;
 };
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
+#include <memory>
 
 namespace quorvane::engine::desktop {
 namespace {
@@ -30,6 +34,38 @@ TEST(MainWindow, HidesAndBringsBackOnlyWhatWasShown) {
   restoreAllWindows();
   EXPECT_TRUE(main.isVisible());
   EXPECT_FALSE(neverShown.isVisible());
+}
+
+TEST(MainWindow, QuitsOnCloseOnlyWhenItsContentLetsItClose) {
+  // What the content does when the window is asked to close: keep it (maybe asking the user), hide
+  // it away (into the tray), or let it close.
+  enum class Answer { Keep, Hide, Close };
+  for (const Answer answer : {Answer::Keep, Answer::Hide, Answer::Close}) {
+    QQmlEngine qml;
+    QQmlComponent component(&qml);
+    component.setData(
+        "import QtQuick\n"
+        "Window {\n"
+        "    property int answer\n"
+        "    property int asked\n"
+        "    onClosing: close => { ++asked; close.accepted = answer === 2; if (answer === 1) hide() }\n"
+        "}",
+        QUrl(QStringLiteral("qrc:/closing.qml")));
+    const std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    window->setProperty("answer", static_cast<int>(answer));
+    setUpMainWindow(*window);
+    window->show();
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    stillRunning.start(1000);
+    EXPECT_EQ(QGuiApplication::exec(), answer == Answer::Close ? 0 : 7) << static_cast<int>(answer);
+    EXPECT_EQ(window->isVisible(), answer == Answer::Keep);
+    // Asked once: a content that asks the user shows one question.
+    EXPECT_EQ(window->property("asked").toInt(), 1) << static_cast<int>(answer);
+  }
 }
 
 }  // namespace

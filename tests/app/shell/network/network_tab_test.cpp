@@ -349,8 +349,9 @@ TEST_F(NetworkTab, TunnelRulesAreAddedSwitchedAndKeptForTheVisitOnly) {
   // Bad ports keep the dialog open and add nothing.
   click("addRuleButton");
   click("protocolPicker");
-  shoot(QStringLiteral("network-rule-dialog"));
+  shoot(QStringLiteral("network-rule-protocols"));
   click("protocolPicker");
+  shoot(QStringLiteral("network-rule-dialog"));
   for (const char* bad : {"0", "65536", "abc"}) {
     typeInto("localPortField", QString::fromLatin1(bad));
     click("ruleSave");
