@@ -16,8 +16,8 @@ Item {
     property alias autoConnect: viewer.autoConnect
     readonly property ViewerSession session: viewer
     // Places for the session's panels.
-    property Component capsuleLeading: null
-    property Component capsuleTrailing: null
+    property Component capsuleLeading: hud.leading
+    property Component capsuleTrailing: hud.trailing
     property Component cornerPanel: null
 
     readonly property bool live: viewer.live
@@ -156,6 +156,14 @@ Item {
         }
     }
 
+    ViewerHud {
+        id: hud
+        anchors.fill: parent
+        session: viewer
+        onOpenControlDrawer: screen.openControlDrawer()
+        onOpenFileBrowser: screen.openFileBrowser()
+    }
+
     Item {
         id: capsuleLayer
         anchors.fill: parent
@@ -181,6 +189,32 @@ Item {
             canBack: viewer.hasError
             onRetry: viewer.retry()
             onBack: viewer.disconnectAndBack()
+            enabled: hud.rules.capsuleShown
+            opacity: hud.rules.capsuleShown ? 1 : 0
+            // A window too narrow for the whole bar shows it smaller.
+            scale: Math.min(1, (capsuleLayer.width - 16) / Math.max(1, width))
+            transformOrigin: Item.Top
+            transform: Translate {
+                y: hud.rules.capsuleShown ? 0 : -1.6 * capsule.height
+                Behavior on y {
+                    NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 220; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
+                }
+            }
+
+            HoverHandler {
+                onHoveredChanged: if (hud.rules.capsuleShown) hud.rules.reveal(!hovered)
+            }
+            // The capsule keeps every pointer event over it, also between its buttons.
+            MouseArea {
+                anchors.fill: parent
+                z: -1
+                hoverEnabled: true
+                acceptedButtons: Qt.AllButtons
+                onWheel: wheel => wheel.accepted = true
+            }
+            Behavior on opacity {
+                NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 180 }
+            }
 
             Behavior on y {
                 NumberAnimation { duration: screen.alignMs; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
@@ -206,6 +240,13 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         sourceComponent: screen.cornerPanel
+    }
+
+    DropOverlay {
+        objectName: "dropOverlay"
+        anchors.fill: parent
+        visible: hud.rules.dragHover
+        title: hud.rules.dropTitle
     }
 
     ControlDrawerHost {

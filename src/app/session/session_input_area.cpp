@@ -70,6 +70,8 @@ void SessionInputArea::mouseUngrabEvent() {
 void SessionInputArea::hoverMoveEvent(QHoverEvent* event) {
   ViewerInput* target = input();
   if (target == nullptr) return;
+  // The window repeats the hover on frames that change the scene; the pointer has not moved.
+  if (event->position() == event->oldPosF()) return;
   followPicture();
   target->pointerMoved(event->position(), size());
 }
