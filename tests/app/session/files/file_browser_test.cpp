@@ -303,6 +303,9 @@ TEST_F(FileBrowserTest, DownloadsAndUploadsShowTheirProgressOnThePill) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return browser() != nullptr; }, 5000));
   QTest::qWait(300);
   EXPECT_EQ(text("pathLine"), "/");
+  EXPECT_FALSE(shown(item("queuePanel"))) << "the panel starts closed";
+  tap("queueChip");
+  EXPECT_EQ(item("queueAction")->property("label").toString(), "清空记录");
   tap("row:inbox");
   ASSERT_TRUE(QTest::qWaitFor([&] { return text("pathLine") == "/inbox"; }, 30'000));
   peer.holdReplies(true);
@@ -330,6 +333,25 @@ TEST_F(FileBrowserTest, DownloadsAndUploadsShowTheirProgressOnThePill) {
   EXPECT_TRUE(shown(item("transferBadge"))) << "folded it stays";
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("transferPill")->width() == 0; }, 10'000)) << "then goes";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("transferBadge")); }, 1000));
+}
+
+TEST_F(FileBrowserTest, AFailedBatchShowsItsErrorAsTheCardsTitle) {
+  writeFile(disk.path() / "cut.bin", randomBytes(300'000));
+  peer.endReadsAt(131072);
+  open({900, 620});
+  openBrowser();
+  waitForListing();
+  tap("row:磁盘");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames().contains("cut.bin"); }, 30'000));
+  tap("download:cut.bin");
+  EXPECT_EQ(text("noticeText"), "已加入后台传输「cut.bin」");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text("pillTitle") == "传输不完整，请重试"; }, 30'000));
+  EXPECT_FALSE(shown(item("pillPercent")));
+  tap("queueChip");
+  ASSERT_EQ(browser()->queueRows().size(), 1);
+  EXPECT_EQ(browser()->queueRows()[0].toMap().value("status"), "传输不完整，请重试");
+  EXPECT_TRUE(browser()->queueRows()[0].toMap().value("failed").toBool());
+  shoot(QStringLiteral("pill-error"));
 }
 
 TEST_F(FileBrowserTest, AHostThatDoesNotAnswerShowsTheTimeOutAndRetryRecovers) {
