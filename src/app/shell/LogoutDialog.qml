@@ -30,6 +30,7 @@ Column {
             label: "退出登录"
             fillColor: AppTheme.colors.error
             inkColor: "white"
+            radius: 10
             onTapped: if (root.dialog) root.dialog.close(true)
         }
     }

@@ -46,6 +46,7 @@ Column {
         ShellButton {
             objectName: "confirmPassword"
             label: "确认修改"
+            radius: 10
             enabled: root.card !== null && !root.card.dialogBusy
             onTapped: root.card.changePassword(oldField.text, newField.text)
         }

@@ -40,6 +40,6 @@ Column {
         anchors.right: parent.right
         spacing: 8
         ShellButton { kind: "text"; label: "取消"; onTapped: if (root.dialog) root.dialog.close(undefined) }
-        ShellButton { objectName: "savePort"; label: "保存"; onTapped: root.save() }
+        ShellButton { objectName: "savePort"; label: "保存"; radius: 10; onTapped: root.save() }
     }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import Quorvane.Design
 import Quorvane.Shell
 
-// A button of the shell's screens: filled, outlined or bare text, with an optional leading icon and a
-// progress ring in place of its label while busy.
+// A button of the shell's screens in the theme's button styles: filled (`primary`, radius 14,
+// weight 600), outlined (on `fill` without an edge, radius 14, weight 500) or bare text (radius 12,
+// weight 500), with an optional leading icon and a progress ring in place of its label while busy.
 QvPressable {
     id: root
 
@@ -13,14 +14,15 @@ QvPressable {
     property color fillColor: AppTheme.colors.primary
     property color inkColor: kind === "filled" ? AppTheme.colors.onPrimary : AppTheme.colors.textPrimary
     property real fontSize: 13
-    property int fontWeight: 600
-    property real radius: 10
+    property int fontWeight: kind === "filled" ? 600 : 500
+    property real radius: kind === "text" ? 12 : 14
     property real horizontalPadding: kind === "text" ? 8 : 16
     property bool busy: false
     property real labelOpacity: 1
     property bool dimWhenDisabled: true
 
     interactive: enabled && !busy
+    focusRadius: radius
     accessibleName: label
     pressScale: 0.97
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
@@ -28,13 +30,12 @@ QvPressable {
     opacity: enabled || !dimWhenDisabled ? 1 : 0.55
 
     QvSquircle {
+        objectName: "shellButtonFace"
         width: root.width
         height: root.height
         radius: root.radius
         visible: root.kind !== "text"
-        color: root.kind === "filled" ? root.fillColor : AppTheme.colors.surface
-        borderColor: root.kind === "outlined" ? AppTheme.colors.borderStrong : "transparent"
-        borderWidth: AppTheme.hairline
+        color: root.kind === "filled" ? root.fillColor : AppTheme.colors.fill
     }
 
     Row {
