@@ -31,14 +31,34 @@ Rectangle {
         }
     }
 
+    // Not while a live session is open: there the keys belong to the remote computer.
     Shortcut {
         sequences: ["Ctrl+K", "Meta+K"]
         autoRepeat: true
+        enabled: viewerHost.page === null
         onActivated: root.openPalette()
     }
 
+    property Item palette: null
+
+    Component {
+        id: paletteComponent
+        DesktopCommandPalette {
+            onConnectRequested: target => viewerHost.flow.connectTo(target)
+            onTabRequested: index => vm.selectTab(index)
+        }
+    }
+
+    // Over the window's overlay, which its glass blurs; over the shell itself without one.
     function openPalette() {
-        QvPopups.showQvSnackBar("快速跳转面板尚未开放", false)
+        if (root.palette)
+            return
+        const overlay = QvPopups.host
+        root.palette = paletteComponent.createObject(overlay ? overlay : root, {
+            backdrop: overlay ? overlay.backdrop : null,
+            previousFocus: root.Window.window ? root.Window.window.activeFocusItem : null,
+            z: 10
+        })
     }
 
     Connections {
@@ -142,7 +162,7 @@ Rectangle {
                     spacing: 6
                     QvIcon { width: 12.5; height: 12.5; anchors.verticalCenter: parent.verticalCenter; name: "search"; color: AppTheme.colors.textSecondary }
                     Text { anchors.verticalCenter: parent.verticalCenter; text: "快速跳转"; textFormat: Text.PlainText; font: AppTheme.textFont(11.5, 400); color: AppTheme.colors.textSecondary }
-                    Text { anchors.verticalCenter: parent.verticalCenter; text: "⌘K"; textFormat: Text.PlainText; font: AppTheme.monoStyle(10.5, 600); color: AppTheme.colors.textSecondary }
+                    Text { anchors.verticalCenter: parent.verticalCenter; text: "Ctrl+K"; textFormat: Text.PlainText; font: AppTheme.monoStyle(10.5, 600); color: AppTheme.colors.textSecondary }
                 }
             }
 

@@ -25,6 +25,8 @@ struct ConnectTarget {
   int hostPort = kDefaultPort;
   bool isP2p = true;
   QString password;
+
+  friend bool operator==(const ConnectTarget&, const ConnectTarget&) = default;
 };
 
 /// What the live session screen is opened with.
