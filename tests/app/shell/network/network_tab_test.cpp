@@ -155,6 +155,19 @@ class NetworkTabReplies : public NetworkTab {
   }
 };
 
+TEST_F(NetworkTabReplies, WithoutASessionNoRequestLeaves) {
+  ScriptedHttpServer server;
+  server.on(QStringLiteral("/api/mesh/networks"), {.body = R"({"ok":true,"networks":[]})"});
+  auto tab = modelAt(server);
+  EXPECT_EQ(tab->meshState(), QStringLiteral("signedOut"));
+  tab->loadMeshNetworks();
+  tab->createMeshRoom(QStringLiteral("家"));
+  QTest::qWait(300);
+  EXPECT_TRUE(server.requests().isEmpty());
+  // Asked all the same, a load has no reply to show.
+  EXPECT_EQ(tab->meshError(), QStringLiteral("服务端暂未启用组网接口"));
+}
+
 TEST_F(NetworkTabReplies, ListRepliesShowAsTheirRulesSay) {
   signIn();
   struct Case {
