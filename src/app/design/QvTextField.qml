@@ -84,6 +84,7 @@ FocusScope {
         anchors.leftMargin: prefixSlot.item ? 13 + prefixSlot.width + 8 : 13
         anchors.rightMargin: suffixSlot.item ? suffixSlot.width + 12 : 13
         focus: true
+        activeFocusOnTab: true
         clip: true
         font: root.mono ? AppTheme.monoStyle(14, 600) : AppTheme.textFont(14, 500)
         color: AppTheme.colors.textPrimary

@@ -98,7 +98,7 @@ Item {
             property var dialog: null
             spacing: 8
             QvPressable { objectName: "first"; interactive: true; width: 120; height: 30 }
-            Text { text: "确认删除这台设备？"; textFormat: Text.PlainText }
+            QvTextField { objectName: "field"; width: 200; hint: "设备备注名" }
             QvPressable { objectName: "second"; interactive: true; width: 120; height: 30 }
             QvPressable { objectName: "hidden"; interactive: true; visible: false; width: 120; height: 30 }
         }
@@ -117,7 +117,9 @@ TEST(Dialog, TabAndShiftTabStayInsideUntilItCloses) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("shown").toDouble() == 1; }, kPatienceMs));
 
   const auto focused = [&] {
+    // The named control that holds the focus, or holds the item that has it.
     QQuickItem* item = scene.window().activeFocusItem();
+    while (item != nullptr && item->objectName().isEmpty()) item = item->parentItem();
     return item != nullptr ? item->objectName() : QString();
   };
   QStringList forward;
@@ -125,13 +127,13 @@ TEST(Dialog, TabAndShiftTabStayInsideUntilItCloses) {
     scene.press(Qt::Key_Tab);
     forward.append(focused());
   }
-  EXPECT_EQ(forward.join(u' ').toStdString(), "first second first second");
+  EXPECT_EQ(forward.join(u' ').toStdString(), "first field second first");
   QStringList backward;
   for (int i = 0; i < 3; ++i) {
     QTest::keyClick(&scene.window(), Qt::Key_Tab, Qt::ShiftModifier);
     backward.append(focused());
   }
-  EXPECT_EQ(backward.join(u' ').toStdString(), "first second first");
+  EXPECT_EQ(backward.join(u' ').toStdString(), "second field first");
   QTest::keyClick(&scene.window(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(focused(), QStringLiteral("second"));
 
