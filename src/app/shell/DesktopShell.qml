@@ -424,7 +424,7 @@ Rectangle {
     Component { id: hardwareTab; DesktopHardwareTab {} }
 
     // Live sessions open over the whole window.
-    ShellViewerHost { id: viewerHost; anchors.fill: parent }
+    ShellViewerHost { id: viewerHost; anchors.fill: parent; z: 3 }
 
     // The service's notices, at start and whenever more arrive.
     NoticeHost {}

@@ -147,6 +147,7 @@ FocusScope {
     property string displayName
     property bool autoConnect
     Component.onCompleted: forceActiveFocus()
+    Rectangle { anchors.fill: parent; color: "black" }
     TextInput { objectName: "viewerPanel"; width: 40; height: 20 }
     function leave() { parent.pop() }
 }
@@ -311,6 +312,11 @@ TEST_F(CommandPalette, ASavedDeviceConnectsThroughTheShellAndTheSessionKeepsCtrl
   EXPECT_EQ(viewer->property("password").toString(), QStringLiteral("saved-pw"));
   EXPECT_EQ(viewer->property("displayName").toString(), QStringLiteral("办公室"));
   EXPECT_EQ(store->devices().front().id, QStringLiteral("p2p:555000111"));
+  // The session covers the whole window, the title bar and the rail too.
+  QTest::qWait(400);
+  const QImage shown = window.grabWindow();
+  for (const QPoint at : {QPoint(38, 300), QPoint(600, 24), QPoint(900, 500)})
+    EXPECT_LT(shown.pixelColor(at).lightness(), 16) << at.x() << "," << at.y();
 
   // During the session Ctrl+K is the remote computer's, also while a panel of the session has the
   // focus.
