@@ -7,6 +7,7 @@
 #include "app/app_entry.h"
 #include "app/bridge/texture_registry.h"
 #include "base/folders.h"
+#include "base/freed_memory.h"
 #include "engine/desktop/file_drop.h"
 #include "engine/desktop/main_window.h"
 #include "engine/desktop/single_instance.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  mapLargeBlocksApart();
   // The game-controller library would otherwise catch SIGINT and SIGTERM, and the app would not end.
   qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
   // The web engine, which loads when a verification window opens, shares the window's GL contexts.

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "base/folders.h"
+#include "base/freed_memory.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "host/process/exit_watch.h"
@@ -105,5 +106,6 @@ int runAgent(std::span<const std::string_view> words) {
 }  // namespace quorvane::host
 
 int main(int argc, char** argv) {
+  quorvane::mapLargeBlocksApart();
   return quorvane::host::runAgent(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc));
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/freed_memory.h"
 #include "base/text.h"
 #include "transport/connection.h"
 
@@ -130,6 +131,7 @@ void P2pStreamClient::sayGoodbye() {
 
 void P2pStreamClient::onConnectionEnded(uint64_t generation, bool needsNewPairing) {
   std::erase_if(closing_, [](const auto& connection) { return connection->hasEnded(); });
+  if (!connection_) returnFreedMemory();
   if (needsNewPairing && generation == generation_)
     connectP2p(std::get<PairedTarget>(target_), wantedConfig_);
 }

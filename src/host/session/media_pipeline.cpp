@@ -1,5 +1,7 @@
 #include "host/session/media_pipeline.h"
 
+#include "base/freed_memory.h"
+
 namespace quorvane::host {
 
 void MediaPipeline::start(const Request& request, Outputs outputs, OnOutcome onOutcome) {
@@ -68,6 +70,7 @@ CaptureCallbacks MediaPipeline::captureCallbacks(const Outputs& outputs, uint64_
 void MediaPipeline::shutDown() {
   encoder_.stop();
   capturer_.stop(/*releaseVirtualDisplay=*/true);
+  returnFreedMemory();
 }
 
 }  // namespace quorvane::host
