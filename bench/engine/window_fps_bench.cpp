@@ -10,10 +10,10 @@
 #include "engine/video/live/live_viewer.h"
 #include "engine/video/window/texture_window.h"
 #include "figures.h"
+#include "online_agent.h"
 #include "support/agent/moving_picture.h"
 #include "support/desktop/desktop.h"
 #include "support/eventually.h"
-#include "support/service/running_service.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
 
@@ -33,12 +33,7 @@ int run(int argc, char** argv) {
   test::Desktop desktop(1920, 1080);
   qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication application(argc, argv);
-  const test::RunningService service;
-  const std::string account = service.signUp();
-  const std::string guest = service.signUp("13900000000");
-  test::RunningAgent agent({.signalingUrl = service.signalingUrl(), .authToken = account});
-  require(test::eventually([&] { return service.isOnline(account, test::RunningAgent::kDeviceId); }),
-          "the agent never came online");
+  const OnlineAgent host;
 
   engine::LiveViewer viewer;
   engine::TextureWindow window(viewer.decoder(), QSize(1920, 1080));
@@ -47,7 +42,7 @@ int run(int argc, char** argv) {
     ++decoded;
     window.registry.markFrameAvailable(window.id);
   };
-  viewer.connect(service.signalingUrl(), guest,
+  viewer.connect(host.service.signalingUrl(), host.guest,
                  {.width = 1920, .height = 1080, .fps = 60, .codec = wire::VideoCodec::H264});
   {
     const std::jthread painter([&](const std::stop_token& stop) {

@@ -1,9 +1,8 @@
 // The whole agent on a 1080p desktop: the frame rate that it sustains, and what it costs at rest.
 
-#include <ctime>
-
 #include "base/text.h"
 #include "figures.h"
+#include "process_usage.h"
 #include "support/agent/moving_picture.h"
 #include "support/agent/running_agent.h"
 #include "support/service/running_service.h"
@@ -13,14 +12,6 @@ namespace {
 
 constexpr auto kWarmUp = 2s;
 constexpr auto kMeasured = 5s;
-
-double cpuSeconds(pid_t process) {
-  clockid_t clock{};
-  timespec used{};
-  clock_getcpuclockid(process, &clock);
-  clock_gettime(clock, &used);
-  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
 
 double peakResidentMegabytes(pid_t process) {
   constexpr std::string_view kField = "VmHWM:";

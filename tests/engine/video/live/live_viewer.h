@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,14 +17,24 @@ namespace quorvane::engine {
 /// nowhere: these sessions are about the picture.
 class LiveViewer {
  public:
-  LiveViewer() {
+  /// Puts something between the transport and the decoder, such as a probe of each frame's timing.
+  using DecoderWrapper =
+      std::function<std::unique_ptr<transport::VideoDecoder>(std::unique_ptr<VideoToolboxDecoder>)>;
+
+  explicit LiveViewer(const DecoderWrapper& wrap = nullptr) {
     auto decoder = std::make_unique<VideoToolboxDecoder>();
     decoder_ = decoder.get();
+    std::unique_ptr<transport::VideoDecoder> used;
+    if (wrap) {
+      used = wrap(std::move(decoder));
+    } else {
+      used = std::move(decoder);
+    }
     main_.run([&] {
       client_.emplace(
           transport::P2pStreamClient::Environment{
               .postToMain = [this](auto task) { main_.post(std::move(task)); },
-              .decoder = std::move(decoder),
+              .decoder = std::move(used),
               .audioPlayer = std::make_unique<Silence>(),
               .clipboard = std::make_unique<NoClipboard>(),
               .watchForWake = [](auto) { return nullptr; },
@@ -59,6 +70,9 @@ class LiveViewer {
   }
   void configure(const wire::StreamConfigData& config) {
     main_.run([&] { client_->updateConfig(config); });
+  }
+  void input(const wire::InputEventData& event) {
+    main_.run([&] { client_->sendInput(event.kind, event.flags, event.d1, event.d2, event.d3); });
   }
 
   [[nodiscard]] VideoToolboxDecoder& decoder() { return *decoder_; }

@@ -1,0 +1,264 @@
+// The time from the start of a frame's capture to its decoded picture, through the real host agent and
+// the viewer's transport on loopback, against the same capture, conversion, encoder and decoder run back
+// to back on one thread. The two take turns on two desktops of their own, so that a busy machine treats
+// both alike. Then what a user feels: a key press until its answer is in a decoded picture, and the
+// time from asking for a session to its first picture.
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <mutex>
+
+#include "bare_chain.h"
+#include "base/text.h"
+#include "comparison.h"
+#include "echo_window.h"
+#include "engine/video/live/live_viewer.h"
+#include "figures.h"
+#include "loopback_only.h"
+#include "online_agent.h"
+#include "painter.h"
+#include "support/desktop/desktop.h"
+#include "timed_decoder.h"
+
+Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
+
+namespace quorvane::bench {
+namespace {
+
+constexpr auto kWarmUp = 2s;
+constexpr int kRounds = 8;
+constexpr auto kTurn = 1500ms;
+/// After a turn, for the session's last frames to arrive before the other chain starts.
+constexpr auto kSettle = 400ms;
+constexpr int kKeyPresses = 20;
+
+struct Shape {
+  const char* name;
+  int width;
+  int height;
+  wire::VideoCodec codec;
+  Kbps bitrate;
+  bool measuresInput = false;
+};
+
+struct Window {
+  Instant from;
+  Instant to;
+};
+
+/// The journeys that the viewer reports, kept where the test can read them.
+class Journeys {
+ public:
+  void add(const FrameJourney& journey) {
+    const std::lock_guard lock(mutex_);
+    all_.push_back(journey);
+  }
+  [[nodiscard]] size_t count() {
+    const std::lock_guard lock(mutex_);
+    return all_.size();
+  }
+  [[nodiscard]] std::optional<FrameJourney> first() {
+    const std::lock_guard lock(mutex_);
+    return all_.empty() ? std::nullopt : std::optional(all_.front());
+  }
+  /// Those whose capture began while the picture moved.
+  [[nodiscard]] std::vector<FrameJourney> within(const std::vector<Window>& windows) {
+    const std::lock_guard lock(mutex_);
+    std::vector<FrameJourney> chosen;
+    for (const FrameJourney& journey : all_) {
+      if (std::ranges::any_of(windows, [&](const Window& window) {
+            return journey.captured >= window.from && journey.captured < window.to;
+          })) {
+        chosen.push_back(journey);
+      }
+    }
+    return chosen;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<FrameJourney> all_;
+};
+
+void printStages(const char* chain, const Shape& shape, const std::vector<FrameJourney>& journeys) {
+  std::fprintf(
+      stderr,
+      "%-6s %-11s frames %4zu  p50 %6.2f ms  p95 %6.2f ms | capture %5.2f  convert %5.2f  encode %5.2f  "
+      "send/receive %5.2f (last fragment %5.2f after the first)  decode %5.2f (medians, ms)\n",
+      chain, shape.name, journeys.size(), totalPercentile(journeys, 50), totalPercentile(journeys, 95),
+      medianOf(journeys, &FrameJourney::captureMs), medianOf(journeys, &FrameJourney::convertMs),
+      medianOf(journeys, &FrameJourney::encodeMs), medianOf(journeys, &FrameJourney::sendReceiveMs),
+      medianOf(journeys, &FrameJourney::arrivalMs), medianOf(journeys, &FrameJourney::decodeMs));
+}
+
+void printStageFigures(const std::string& prefix, const std::vector<FrameJourney>& journeys) {
+  const std::pair<const char*, double FrameJourney::*> stages[] = {
+      {"capture", &FrameJourney::captureMs},
+      {"convert", &FrameJourney::convertMs},
+      {"encode", &FrameJourney::encodeMs},
+      {"send_receive", &FrameJourney::sendReceiveMs},
+      {"decode", &FrameJourney::decodeMs}};
+  for (const auto& [name, stage] : stages)
+    printFigure(concat(prefix, name, "_ms").c_str(), medianOf(journeys, stage));
+}
+
+/// Away from the cursor, which starts in the middle.
+uint32_t pixelOf(const QImage& picture) {
+  return picture.isNull() ? 0 : picture.pixel(picture.width() / 4, picture.height() / 4) & 0xFFFFFF;
+}
+
+/// Whether a decoded colour is near enough to 0xRRGGBB for lossy compression.
+bool near(uint32_t decoded, uint32_t colour) {
+  constexpr int kTolerance = 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int difference =
+        static_cast<int>(decoded >> shift & 0xFF) - static_cast<int>(colour >> shift & 0xFF);
+    if (std::abs(difference) > kTolerance) return false;
+  }
+  return true;
+}
+
+/// The colour of a point in the newest decoded picture, and when it last changed: the moment that the
+/// window is told of the picture.
+struct ShownColour {
+  std::atomic<uint32_t> colour = 0;
+  std::atomic<int64_t> changedUs = 0;
+
+  void onPicture(const QImage& picture) {
+    const uint32_t now = pixelOf(picture);
+    if (!near(now, colour)) changedUs = static_cast<int64_t>(toTimestampUs(monotonicNow()));
+    colour = now;
+  }
+};
+
+/// Presses a key on the host through the session, and waits for the echo window's answer to be
+/// decoded. The picture is otherwise still, so each answer is a frame of its own.
+std::vector<double> timeKeyPresses(test::Desktop& desktop, engine::LiveViewer& viewer, ShownColour& shown) {
+  const EchoWindow echo(desktop.name());
+  const bool showed = test::eventually([&] { return near(shown.colour, EchoWindow::colourAfter(0)); }, 3s);
+  require(showed, "the echo window never showed");
+  constexpr uint16_t kKeyQ = 'Q';
+  std::vector<double> latencies;
+  for (int press = 1; press <= kKeyPresses; ++press) {
+    const Instant pressed = monotonicNow();
+    viewer.input({.kind = 4, .flags = 1, .d1 = kKeyQ});
+    const bool answered =
+        test::eventually([&] { return near(shown.colour, EchoWindow::colourAfter(press)); }, 2s);
+    const Instant seen = fromTimestampUs(static_cast<uint64_t>(shown.changedUs.load()));
+    viewer.input({.kind = 4, .flags = 0, .d1 = kKeyQ});
+    require(answered, "a key press was not answered");
+    latencies.push_back(toMilliseconds(seen - pressed));
+    std::this_thread::sleep_for(150ms);
+  }
+  return latencies;
+}
+
+void measure(const Shape& shape) {
+  const std::string name = shape.name;
+  test::Desktop hostDesktop(shape.width, shape.height);
+  const OnlineAgent host;
+  test::Desktop bareDesktop(shape.width, shape.height);
+
+  Journeys journeys;
+  ShownColour shownColour;
+  engine::LiveViewer viewer([&](std::unique_ptr<engine::VideoToolboxDecoder> decoder) {
+    return std::make_unique<TimedDecoder>(std::move(decoder),
+                                          [&](const FrameJourney& journey) { journeys.add(journey); });
+  });
+  viewer.decoder().onFrameAvailable = [&](int, int) {
+    shownColour.onPicture(viewer.decoder().copyLatestPicture());
+  };
+  const Instant asked = monotonicNow();
+  viewer.connect(host.service.signalingUrl(), host.guest,
+                 {.width = static_cast<uint16_t>(shape.width),
+                  .height = static_cast<uint16_t>(shape.height),
+                  .fps = 60,
+                  .bitrateKbps = shape.bitrate,
+                  .codec = shape.codec});
+  require(test::eventually([&] { return journeys.count() > 0; }), "no picture was decoded");
+  const FrameJourney first = *journeys.first();
+  const Instant firstPicture = first.captured + Micros(static_cast<int64_t>(first.totalMs * 1000));
+
+  BareChain bare(
+      bareDesktop.name(), {shape.width, shape.height},
+      shape.codec == wire::VideoCodec::H264 ? platform::VideoFormat::H264 : platform::VideoFormat::Hevc,
+      shape.bitrate);
+  {
+    const Painter warmUp(hostDesktop, shape.width, shape.height);
+    std::this_thread::sleep_for(kWarmUp);
+  }
+  std::this_thread::sleep_for(kSettle);
+
+  std::vector<Window> sessionTurns;
+  std::vector<FrameJourney> bareJourneys;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      const Painter painter(hostDesktop, shape.width, shape.height);
+      const Instant from = monotonicNow();
+      std::this_thread::sleep_for(kTurn);
+      sessionTurns.push_back({from, monotonicNow()});
+    }
+    std::this_thread::sleep_for(kSettle);
+    {
+      const Painter painter(bareDesktop, shape.width, shape.height);
+      constexpr Micros kSlot = Micros(1s) / 60;
+      const Instant until = monotonicNow() + kTurn;
+      for (Instant slot = monotonicNow(); slot < until; slot += kSlot) {
+        std::this_thread::sleep_until(slot);
+        if (const auto journey = bare.runFrame()) bareJourneys.push_back(*journey);
+      }
+    }
+    std::this_thread::sleep_for(kSettle);
+  }
+
+  const std::vector<FrameJourney> sessionJourneys = journeys.within(sessionTurns);
+  require(sessionJourneys.size() > 20 * kRounds && bareJourneys.size() > 20 * kRounds,
+          "too few frames were measured");
+  printStages("bare", shape, bareJourneys);
+  printStages("agent", shape, sessionJourneys);
+  const double ratio50 = totalPercentile(sessionJourneys, 50) / totalPercentile(bareJourneys, 50);
+  const double ratio95 = totalPercentile(sessionJourneys, 95) / totalPercentile(bareJourneys, 95);
+  const std::string prefix = shape.measuresInput ? "" : name + "_";
+  printFigure(concat("latency_", prefix, "p50_ms").c_str(), totalPercentile(sessionJourneys, 50));
+  printFigure(concat("latency_", prefix, "p95_ms").c_str(), totalPercentile(sessionJourneys, 95));
+  printFigure(concat("bare_", prefix, "p50_ms").c_str(), totalPercentile(bareJourneys, 50));
+  printFigure(concat("bare_", prefix, "p95_ms").c_str(), totalPercentile(bareJourneys, 95));
+  if (shape.measuresInput) {
+    printFigure("latency_vs_bare_p50", ratio50, atMost(1.25));
+    printFigure("latency_vs_bare_p95", ratio95, atMost(1.5));
+    printStageFigures("latency_stage_", sessionJourneys);
+    printStageFigures("bare_stage_", bareJourneys);
+    printFigure("first_picture_ms", toMilliseconds(firstPicture - asked));
+    printFigure("agent_startup_ms", toMilliseconds(host.startup));
+    const std::vector<double> keys = timeKeyPresses(hostDesktop, viewer, shownColour);
+    printFigure("key_to_picture_p50_ms", percentile(keys, 50));
+    printFigure("key_to_picture_p95_ms", percentile(keys, 95));
+  } else {
+    printFigure(concat("latency_", name, "_vs_bare_p50").c_str(), ratio50);
+  }
+  viewer.disconnect();
+}
+
+}  // namespace
+}  // namespace quorvane::bench
+
+/// With a shape's name, only that shape.
+int main(int argc, char** argv) {
+  using quorvane::wire::VideoCodec;
+  using namespace quorvane;
+  if (!bench::useOnlyLoopback()) {
+    std::fputs(
+        "No network of its own is allowed here: the session goes by the machine's addresses, and one "
+        "that is not private is paced as a path across the internet.\n",
+        stderr);
+  }
+  const bench::Shape shapes[] = {{"1080p", 1920, 1080, VideoCodec::H264, 12'000_kbps, true},
+                                 {"720p", 1280, 720, VideoCodec::H264, 8'000_kbps},
+                                 {"1440p", 2560, 1440, VideoCodec::H264, 20'000_kbps},
+                                 {"4k", 3840, 2160, VideoCodec::H264, 40'000_kbps},
+                                 {"1080p_hevc", 1920, 1080, VideoCodec::Hevc, 12'000_kbps}};
+  for (const bench::Shape& shape : shapes) {
+    if (argc < 2 || std::string_view(argv[1]) == shape.name) bench::measure(shape);
+  }
+  return 0;
+}
