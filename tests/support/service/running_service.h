@@ -1,25 +1,19 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/service/service_client.h"
 
 namespace quorvane::test {
-
-struct ServiceReply {
-  int status = 0;
-  nlohmann::json body;
-};
 
 /// The real quorvane-service, with empty data, on a loopback address of its own: its ports, STUN's among
 /// them, then meet no other test's. Whatever it cannot do throws.
 class RunningService {
  public:
-  static constexpr const char* kPassword = "correct horse";
+  static constexpr const char* kPassword = ServiceClient::kPassword;
 
   /// `options` follow the usual ones; `launcher` (such as a program that sets limits) runs it.
   explicit RunningService(std::vector<std::string> options = {}, std::vector<std::string> launcher = {});
@@ -34,21 +28,29 @@ class RunningService {
   [[nodiscard]] ChildProcess& process() { return *process_; }
 
   /// Registers an account, as a user would, and gives its token.
-  std::string signUp(const std::string& phone = "13800000000", const std::string& password = kPassword) const;
+  std::string signUp(const std::string& phone = "13800000000",
+                     const std::string& password = kPassword) const {
+    return client().signUp(phone, password);
+  }
   /// Solves a slider captcha from its pictures and gives the "captchaVerification".
-  [[nodiscard]] std::string passCaptcha() const;
+  [[nodiscard]] std::string passCaptcha() const { return client().passCaptcha(); }
   /// Whether the account's device list shows the device online.
-  [[nodiscard]] bool isOnline(const std::string& token, const std::string& deviceId) const;
+  [[nodiscard]] bool isOnline(const std::string& token, const std::string& deviceId) const {
+    return client().isOnline(token, deviceId);
+  }
 
   /// An empty token and a null body are left out.
   ServiceReply call(const std::string& method, const std::string& path, const std::string& token = {},
-                    const nlohmann::json& body = nullptr) const;
+                    const nlohmann::json& body = nullptr) const {
+    return client().call(method, path, token, body);
+  }
 
   /// Kills it outright, and starts it again with the same address and data.
   void crashAndRestart();
 
  private:
   [[nodiscard]] bool start();
+  [[nodiscard]] ServiceClient client() const { return ServiceClient(url()); }
 
   std::vector<std::string> options_;
   std::vector<std::string> launcher_;
