@@ -55,7 +55,7 @@ Item {
             elide: Text.ElideRight
             text: root.value
             textFormat: Text.PlainText
-            font: root.mono ? AppTheme.monoStyle(12, 500) : AppTheme.textFont(12.5, 500)
+            font: root.mono ? AppTheme.monoStyle(11.5, 500) : AppTheme.textFont(12, 500)
             color: root.error ? AppTheme.colors.error : root.highlightOk ? AppTheme.colors.success : AppTheme.colors.textPrimary
         }
     }
