@@ -13,6 +13,23 @@ Enum fromWireOr(const std::array<Enum, Count>& members, int wire, Enum fallback)
   return fallback;
 }
 
+template <typename Enum, size_t Count>
+std::optional<Enum> memberOf(const std::array<Enum, Count>& members, const QVariant& wire) {
+  bool ok = false;
+  const int number = wire.toInt(&ok);
+  if (!ok) return std::nullopt;
+  for (Enum member : members) {
+    if (wireOf(member) == number) return member;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> integerOf(const QVariant& value) {
+  bool ok = false;
+  const int number = value.toInt(&ok);
+  return ok ? std::optional(number) : std::nullopt;
+}
+
 }  // namespace
 
 int wireOf(VideoCodecOption option) {
@@ -190,6 +207,20 @@ QVariantMap StreamConfig::toMap() const {
       {QStringLiteral("screenOff"), wireOf(screenOff)},
       {QStringLiteral("chroma444"), chroma444},
   };
+}
+
+StreamConfig StreamConfig::fromMap(const QVariantMap& map, const StreamConfig& base) {
+  const QVariant flag = map.value(QStringLiteral("chroma444"));
+  return base.copyWith({
+      .width = integerOf(map.value(QStringLiteral("width"))),
+      .height = integerOf(map.value(QStringLiteral("height"))),
+      .fps = integerOf(map.value(QStringLiteral("fps"))),
+      .bitrateKbps = integerOf(map.value(QStringLiteral("bitrateKbps"))),
+      .codec = memberOf(kVideoCodecOptions, map.value(QStringLiteral("codec"))),
+      .hdrMode = memberOf(kHdrModeOptions, map.value(QStringLiteral("hdrMode"))),
+      .screenOff = memberOf(kScreenOffOptions, map.value(QStringLiteral("screenOff"))),
+      .chroma444 = flag.typeId() == QMetaType::Bool ? std::optional(flag.toBool()) : std::nullopt,
+  });
 }
 
 }  // namespace quorvane::app

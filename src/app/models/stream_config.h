@@ -101,6 +101,9 @@ struct StreamConfig {
   /// "width", "height", "fps", "bitrateKbps", "codec", "hdrMode", "screenOff" (wire numbers) and
   /// "chroma444": the engine's configuration argument and the state file's value.
   [[nodiscard]] QVariantMap toMap() const;
+  /// The record of a map in the form that `toMap` gives; a missing or malformed key keeps `base`'s
+  /// value, and the result keeps the limits of `copyWith`.
+  [[nodiscard]] static StreamConfig fromMap(const QVariantMap& map, const StreamConfig& base);
 
   friend bool operator==(const StreamConfig&, const StreamConfig&) = default;
 };

@@ -29,24 +29,6 @@ std::optional<int> decimal(const QString& text) {
   return ok ? std::optional(value) : std::nullopt;
 }
 
-template <typename Enum, size_t Count>
-Enum memberOr(const std::array<Enum, Count>& members, const QVariant& wire, Enum fallback) {
-  bool ok = false;
-  const int number = wire.toInt(&ok);
-  if (!ok) return fallback;
-  for (Enum member : members) {
-    if (wireOf(member) == number) return member;
-  }
-  return fallback;
-}
-
-std::optional<int> integer(const QVariantMap& map, const char* key) {
-  const QVariant value = map.value(QLatin1StringView(key));
-  bool ok = false;
-  const int number = value.toInt(&ok);
-  return ok && value.isValid() ? std::optional(number) : std::nullopt;
-}
-
 }  // namespace
 
 BitratePreset stepOf(int bitrateKbps) {
@@ -176,20 +158,6 @@ QString drawerFigures(const StreamStats& stats) {
 
 bool virtualDisplayActive(const StreamConfig& config, const StreamStats& stats) {
   return stats.connected ? stats.virtualDisplayActive : config.screenOff == ScreenOffOption::VirtualDisplay;
-}
-
-StreamConfig configFromMap(const QVariantMap& map, const StreamConfig& base) {
-  const auto flag = map.value(QStringLiteral("chroma444"));
-  return base.copyWith({
-      .width = integer(map, "width"),
-      .height = integer(map, "height"),
-      .fps = integer(map, "fps"),
-      .bitrateKbps = integer(map, "bitrateKbps"),
-      .codec = memberOr(kVideoCodecOptions, map.value(QStringLiteral("codec")), base.codec),
-      .hdrMode = memberOr(kHdrModeOptions, map.value(QStringLiteral("hdrMode")), base.hdrMode),
-      .screenOff = memberOr(kScreenOffOptions, map.value(QStringLiteral("screenOff")), base.screenOff),
-      .chroma444 = flag.typeId() == QMetaType::Bool ? std::optional(flag.toBool()) : std::nullopt,
-  });
 }
 
 }  // namespace quorvane::app::quality_rules

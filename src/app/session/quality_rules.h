@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QString>
-#include <QVariantMap>
 #include <array>
 #include <optional>
 
@@ -103,10 +102,6 @@ inline const QString kChroma444HdrToast =
 [[nodiscard]] QString drawerFigures(const StreamStats& stats);
 /// Whether the virtual display counts as active: the host's word once connected, the choice before.
 [[nodiscard]] bool virtualDisplayActive(const StreamConfig& config, const StreamStats& stats);
-
-/// The configuration in the form that `StreamConfig::toMap` gives; missing or malformed keys keep
-/// `base`'s values, and the result keeps the configuration's limits.
-[[nodiscard]] StreamConfig configFromMap(const QVariantMap& map, const StreamConfig& base = {});
 
 }  // namespace quality_rules
 }  // namespace quorvane::app

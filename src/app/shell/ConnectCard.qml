@@ -8,6 +8,8 @@ QvCard {
     id: root
 
     required property RemoteTabViewModel vm
+    // The pre-session quality sheet; by default the app's own.
+    property url qualitySheetSource: "qrc:/qt/qml/Quorvane/Session/QualitySheet.qml"
 
     padding: 20
     implicitHeight: Math.max(382, body.implicitHeight + 40)
@@ -91,7 +93,7 @@ QvCard {
                 textFormat: Text.PlainText
                 font: AppTheme.textFont(12, 600)
                 color: AppTheme.colors.textPrimary
-                TapHandler { onTapped: QvPopups.showQvSnackBar("高级参数面板尚未开放", false) }
+                TapHandler { onTapped: QvPopups.showQvBottomSheet(qualitySheet) }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
@@ -118,6 +120,21 @@ QvCard {
                 Text { anchors.verticalCenter: parent.verticalCenter; text: root.vm.startLabel; textFormat: Text.PlainText; font: AppTheme.textFont(14, 700); color: AppTheme.colors.onPrimary }
                 QvIcon { anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; name: "lightning-charge"; color: AppTheme.colors.onPrimary }
             }
+        }
+    }
+
+    // The sheet starts from the stored configuration, and each choice is stored at once.
+    Component {
+        id: qualitySheet
+        Loader {
+            id: sheetLoader
+            property var sheet: null
+            // The sheet's frame loads this elsewhere, so the card is reached through its context.
+            Component.onCompleted: setSource(root.qualitySheetSource, { // qmllint disable unqualified
+                initial: root.vm.streamConfigMap(), // qmllint disable unqualified
+                report: config => root.vm.storeStreamConfig(config), // qmllint disable unqualified
+                dismiss: () => { if (sheetLoader.sheet) sheetLoader.sheet.close(undefined) }
+            })
         }
     }
 }

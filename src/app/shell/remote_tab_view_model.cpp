@@ -197,6 +197,14 @@ void RemoteTabViewModel::choosePreset(int index) {
       store_->streamConfig().copyWith({.width = preset.width, .height = preset.height, .fps = preset.fps}));
 }
 
+QVariantMap RemoteTabViewModel::streamConfigMap() const {
+  return store_->streamConfig().toMap();
+}
+
+void RemoteTabViewModel::storeStreamConfig(const QVariantMap& config) {
+  store_->setStreamConfig(StreamConfig::fromMap(config, store_->streamConfig()));
+}
+
 void RemoteTabViewModel::refreshDevices() {
   auth_->refreshAccountDevices();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "app/models/account_device.h"
 #include "app/models/saved_device.h"
@@ -77,6 +78,10 @@ class RemoteTabViewModel : public QObject {
   Q_INVOKABLE [[nodiscard]] static bool sideBySide(double width);
 
   Q_INVOKABLE void choosePreset(int index);
+  /// The stored configuration, for the quality sheet to start from, as `StreamConfig::toMap` gives it.
+  Q_INVOKABLE [[nodiscard]] QVariantMap streamConfigMap() const;
+  /// Stores a configuration that the quality sheet chose, at once.
+  Q_INVOKABLE void storeStreamConfig(const QVariantMap& config);
   Q_INVOKABLE void refreshDevices();
   /// The connect card's start button. Refuses an empty code; otherwise stores the fields and
   /// connects.

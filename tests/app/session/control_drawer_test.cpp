@@ -13,6 +13,7 @@
 #include "app/session/session_services.h"
 #include "app/session/viewer_session.h"
 #include "engine_calls.h"
+#include "scene_input.h"
 #include "session_scene.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
@@ -70,15 +71,6 @@ QVariantMap liveStats(bool relay = false) {
           {"videoHeight", 1080}};
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name && item->isVisible()) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = findItem(child, name)) return found;
-  }
-  return nullptr;
-}
-
 // The drawer over a live session screen, driven by real clicks, with the store that keeps the
 // configuration installed.
 class ControlDrawerTest : public testing::Test {
@@ -113,31 +105,22 @@ class ControlDrawerTest : public testing::Test {
 
   [[nodiscard]] bool drawerOpen() { return item("controlDrawer") != nullptr; }
 
-  QQuickItem* item(const QString& name) { return findItem(window.contentItem(), name); }
+  QQuickItem* item(const QString& name) { return findShown(window.contentItem(), name); }
 
   // Scrolls the tab until the item shows, then clicks its centre.
   void click(const QString& name) {
     QQuickItem* target = item(name);
     ASSERT_NE(target, nullptr) << name.toStdString();
-    for (QQuickItem* up = target->parentItem(); up != nullptr; up = up->parentItem()) {
-      if (!up->objectName().startsWith(QStringLiteral("drawerTab"))) continue;
-      const double top = target->mapToItem(up, QPointF(0, 0)).y();
-      if (top + target->height() > up->height() || top < 0) {
-        up->setProperty("contentY", up->property("contentY").toDouble() + top - 20);
-        QTest::qWait(30);
-      }
-      break;
-    }
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    QTest::qWait(30);
+    QQuickItem* tab = target->parentItem();
+    while (tab != nullptr && !tab->objectName().startsWith(QStringLiteral("drawerTab")))
+      tab = tab->parentItem();
+    scrollIntoView(tab, target);
+    clickCentre(window, target);
   }
 
   void type(const QString& field, const QString& text) {
     click(field);
-    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_Backspace);
-    for (const QChar ch : text) QTest::keyClick(&window, ch.toLatin1());
+    retype(window, text);
   }
 
   [[nodiscard]] QList<QVariantMap> sentConfigs() const {

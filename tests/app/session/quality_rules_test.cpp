@@ -209,8 +209,8 @@ TEST(QualityRules, ConfigurationMapsRoundTripAndKeepTheLimits) {
                                                        .hdrMode = HdrModeOption::SdrPassthrough,
                                                        .screenOff = ScreenOffOption::DimBrightness,
                                                        .chroma444 = true});
-  EXPECT_EQ(rules::configFromMap(config.toMap()), config);
-  const StreamConfig odd = rules::configFromMap({{"width", 9999}, {"height", "x"}, {"codec", 9}});
+  EXPECT_EQ(StreamConfig::fromMap(config.toMap(), {}), config);
+  const StreamConfig odd = StreamConfig::fromMap({{"width", 9999}, {"height", "x"}, {"codec", 9}}, {});
   EXPECT_EQ(odd.width, 4096);
   EXPECT_EQ(odd.height, StreamConfig{}.height);
   EXPECT_EQ(odd.codec, StreamConfig{}.codec);

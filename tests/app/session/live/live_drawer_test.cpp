@@ -14,6 +14,7 @@
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
+#include "app/session/scene_input.h"
 #include "app/session/session_scene.h"
 #include "app/session/session_services.h"
 #include "app/session/viewer_session.h"
@@ -38,15 +39,6 @@ struct NoEngine final : app::MethodChannel, app::EventChannel {
   void listen(Sink) override {}
   void cancel() override {}
 };
-
-QQuickItem* findShown(QQuickItem* item, const QString& name) {
-  if (item == nullptr || !item->isVisible()) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = findShown(child, name)) return found;
-  }
-  return nullptr;
-}
 
 // The control drawer over a session of the real engine with the real host agent, on Xorg's dummy
 // driver so that the agent can make a virtual display: each drawer change must reach the stream.
@@ -145,9 +137,7 @@ Item {
   void click(const QString& name) {
     QQuickItem* target = findShown(window.contentItem(), name);
     ASSERT_NE(target, nullptr) << name.toStdString();
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    QTest::qWait(30);
+    clickCentre(window, target);
   }
 
   [[nodiscard]] bool agentSays(const std::string& text) {

@@ -66,6 +66,21 @@ Rectangle {
 }
 )";
 
+// Stands in for the pre-session quality sheet: shows what it started from and chooses as told.
+const char* const kQualitySheetDouble = R"(
+import QtQuick
+Rectangle {
+    objectName: "qualitySheetDouble"
+    property var initial
+    property var report
+    property var dismiss
+    implicitHeight: 200
+    color: "gray"
+    function choose(config) { report(config) }
+    function done() { dismiss() }
+}
+)";
+
 const char* const kMatrix = R"(
 import QtQuick
 import Quorvane.Shell
@@ -366,6 +381,38 @@ TEST_F(RemoteTabTest, ARecentDeviceConnectsWithItsSavedValues) {
 
   click("viewAll");
   EXPECT_EQ(scene->property("selectedTab").toInt(), 1);
+}
+
+TEST_F(RemoteTabTest, AdvancedSettingsOpenTheQualitySheetWhoseChoicesAreStoredAtOnce) {
+  TempFolder pages;
+  const QString sheetFile = QString::fromStdString((pages.path() / "QualitySheet.qml").string());
+  QFile file(sheetFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kQualitySheetDouble);
+  file.close();
+  store->setStreamConfig(store->streamConfig().copyWith({.width = 1920, .height = 1080, .fps = 60}));
+  showTab();
+  item(QStringLiteral("connectCard"))->setProperty("qualitySheetSource", QUrl::fromLocalFile(sheetFile));
+  auto* tab = model<app::RemoteTabViewModel>();
+  EXPECT_EQ(tab->presetIndex(), 0);
+
+  click("advanced");
+  QQuickItem* sheet = item(QStringLiteral("qualitySheetDouble"));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->property("initial").toMap(), store->streamConfig().toMap());
+
+  QVariantMap chosen = store->streamConfig().toMap();
+  chosen["width"] = 2560;
+  chosen["height"] = 1440;
+  chosen["fps"] = 120;
+  chosen["screenOff"] = 3;
+  QMetaObject::invokeMethod(sheet, "choose", Q_ARG(QVariant, chosen));
+  EXPECT_EQ(store->streamConfig().toMap(), chosen) << "stored at once, without a confirmation";
+  EXPECT_EQ(tab->presetIndex(), 1) << "the presets follow the sheet";
+
+  QMetaObject::invokeMethod(sheet, "done");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return itemsNamed(window.contentItem(), "qualitySheetDouble").isEmpty(); }, 2000));
 }
 
 TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAgain) {
