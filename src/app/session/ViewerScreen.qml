@@ -92,14 +92,30 @@ Item {
             anchors.fill: parent
             visible: viewer.oneToOne
             clip: true
-            contentWidth: page.width
-            contentHeight: page.height
+            // The pinch's scale, within the usual limits of a pan-and-zoom view.
+            property real zoom: 1
+
+            function zoomBy(factor, at) {
+                const next = Math.max(0.8, Math.min(2.5, zoom * factor))
+                // The point under the fingers stays there.
+                const viewX = at.x * zoom - contentX
+                const viewY = at.y * zoom - contentY
+                zoom = next
+                contentX = Math.max(0, Math.min(contentWidth - width, at.x * next - viewX))
+                contentY = Math.max(0, Math.min(contentHeight - height, at.y * next - viewY))
+            }
+
+            contentWidth: page.width * zoom
+            contentHeight: page.height * zoom
             boundsBehavior: Flickable.StopAtBounds
+            onVisibleChanged: zoom = 1
 
             Item {
                 id: page
-                width: Math.max(oneToOneView.width, viewer.sourceWidth)
-                height: Math.max(oneToOneView.height, viewer.sourceHeight)
+                width: Math.max(oneToOneView.width / oneToOneView.zoom, viewer.sourceWidth)
+                height: Math.max(oneToOneView.height / oneToOneView.zoom, viewer.sourceHeight)
+                scale: oneToOneView.zoom
+                transformOrigin: Item.TopLeft
 
                 ExternalTextureItem {
                     id: actualSize
@@ -125,6 +141,8 @@ Item {
             focus: true
             session: viewer
             picture: viewer.oneToOne ? actualSize : null
+            zoomsView: viewer.oneToOne
+            onViewZoomed: (factor, position) => oneToOneView.zoomBy(factor, position)
         }
     }
 

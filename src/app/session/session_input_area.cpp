@@ -101,6 +101,13 @@ bool SessionInputArea::event(QEvent* event) {
       return true;
     case QEvent::NativeGesture: {
       auto* gesture = static_cast<QNativeGestureEvent*>(event);
+      if (zoomsView_) {
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+          emit viewZoomed(1.0 + gesture->value(), gesture->position());
+        }
+        event->accept();
+        return true;
+      }
       ViewerInput* target = input();
       if (target == nullptr) break;
       if (gesture->gestureType() == Qt::BeginNativeGesture) {

@@ -20,6 +20,8 @@ class SessionInputArea : public QQuickItem {
   /// The item that shows the picture at its own size (the 1:1 view), or null when the picture is
   /// fitted into this area.
   Q_PROPERTY(QQuickItem* picture READ picture WRITE setPicture NOTIFY pictureChanged)
+  /// A pinch zooms the local view (the 1:1 picture) instead of going to the remote computer.
+  Q_PROPERTY(bool zoomsView MEMBER zoomsView_ NOTIFY zoomsViewChanged)
 
  public:
   explicit SessionInputArea(QQuickItem* parent = nullptr);
@@ -32,6 +34,9 @@ class SessionInputArea : public QQuickItem {
  signals:
   void sessionChanged();
   void pictureChanged();
+  void zoomsViewChanged();
+  /// A pinch step while `zoomsView`: the view's scale grows by `factor` about `position`.
+  void viewZoomed(double factor, QPointF position);
 
  protected:
   bool event(QEvent* event) override;
@@ -55,6 +60,7 @@ class SessionInputArea : public QQuickItem {
   QPointer<ViewerSession> session_;
   QPointer<QQuickItem> picture_;
   double gestureScale_ = 1.0;
+  bool zoomsView_ = false;
 };
 
 }  // namespace quorvane::app

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "app/session/viewer_hud_state.h"
@@ -161,6 +164,37 @@ TEST_F(ViewerHudScreenTest, AnnouncesFilesDraggedOverTheWindow) {
     root.reset();
     QTest::qWait(50);
   }
+}
+
+TEST_F(ViewerHudScreenTest, APinchAtOneToOneZoomsThePictureAndClicksStillLandOnThePixel) {
+  open({1180, 760});
+  session->setOneToOne(true);
+  QTest::qWait(100);
+  QObject* view = root->findChild<QObject*>("oneToOneView");
+  ASSERT_NE(view, nullptr);
+  const auto pinch = [&](double step) {
+    QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, {590, 380},
+                             {590, 380}, window.mapToGlobal(QPoint(590, 380)), step, {});
+    QCoreApplication::sendEvent(&window, &zoom);
+  };
+  engine.forgetCalls();
+  pinch(0.5);
+  QTest::qWait(50);
+  EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 1.5);
+  EXPECT_TRUE(inputLines(engine).isEmpty()) << "the pinch is the view's, not the remote computer's";
+  shoot("one-to-one-zoomed");
+
+  // The 1920 x 1080 picture at 1.5, the pinch's point kept where it was: the remote (590, 380).
+  QTest::mouseClick(&window, Qt::LeftButton, {}, {590, 380});
+  const QString at =
+      QStringLiteral("%1 %2").arg(std::lround(590.0 / 1920 * 65535)).arg(std::lround(380.0 / 1080 * 65535));
+  EXPECT_TRUE(inputLines(engine).contains("button 1 down " + at))
+      << inputLines(engine).join(", ").toStdString();
+
+  pinch(9);
+  EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 2.5);
+  for (int i = 0; i < 6; ++i) pinch(-0.5);
+  EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 0.8);
 }
 
 }  // namespace
