@@ -303,6 +303,13 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
   shoot(QStringLiteral("close-ask"));
   QTest::keyClick(&window, Qt::Key_Escape);
   waitGone("closeAndQuit");
+  // Closing into the tray, on a desktop without one, minimises the window; the agent keeps running.
+  window.close();
+  click("closeToTray");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowStates().testFlag(Qt::WindowMinimized); }, 3000));
+  EXPECT_TRUE(host->isRunning());
+  window.showNormal();
+  waitGone("closeToTray");
 
   // Sign-out stops the host agent and returns to sign-in.
   click("logout");
