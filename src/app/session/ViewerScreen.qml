@@ -62,7 +62,15 @@ Item {
             if (owner && typeof owner["pop"] === "function")
                 owner["pop"]()
         }
-        onOneToOneChanged: nextTurn.start()
+        // The notice stands for every change of the session: the input takes the focus again only
+        // when it has moved between the fitted and the 1:1 view, not from a panel at each update.
+        property bool focusedOneToOne: false
+        onOneToOneChanged: {
+            if (oneToOne === focusedOneToOne)
+                return
+            focusedOneToOne = oneToOne
+            nextTurn.start()
+        }
     }
 
     Rectangle {

@@ -348,5 +348,31 @@ TEST_F(ControlDrawerTest, ShowsEachTabAtTheSmallestAndDefaultSizes) {
   }
 }
 
+TEST_F(ControlDrawerTest, OverTheViewerScreenKeysTypedInTheDrawerStayLocalWhileStatisticsArrive) {
+  root = showScene(qml, window, R"(
+import QtQuick
+import Quorvane.Session
+ViewerScreen { objectName: "screen"; deviceId: "123456789"; password: "secret"; displayName: "书房电脑"; autoConnect: true }
+)",
+                   {1180, 760});
+  session = sessionOf(root.get());
+  ASSERT_NE(session, nullptr);
+  QVariantMap stats = liveStats();
+  stats["virtualDisplayActive"] = true;
+  engine.emitEvent(stats);
+  QTest::qWait(100);
+  openDrawer();
+  click("drawerTabButton1");
+  click("widthField");
+  for (int i = 0; i < 3; ++i) {
+    engine.emitEvent(stats);
+    QTest::qWait(30);
+  }
+  engine.forgetCalls();
+  retype(window, "1280");
+  EXPECT_TRUE(inputLines(engine).isEmpty()) << inputLines(engine).join(", ").toStdString();
+  EXPECT_EQ(item("widthField")->property("text"), "1280");
+}
+
 }  // namespace
 }  // namespace quorvane::test
