@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
   app::TextureRegistry::setInstance(&textures);
   engine::QuorvaneEnginePlugin plugin(qml, window, textures, appSupportFolder());
 
-  const bool first = instance.serve([&plugin](const QStringList& handed) {
+  const bool first = instance.serve([&plugin, &window](const QStringList& handed) {
     plugin.handleLaunchArguments(handed);
-    engine::desktop::restoreAllWindows();
+    engine::desktop::restoreAllWindows(&window);
   });
   // Another launch got there in the meantime.
   if (!first && instance.handOver(arguments)) return 0;

@@ -64,8 +64,9 @@ void hideAllWindows() {
   }
 }
 
-void restoreAllWindows() {
+void restoreAllWindows(QWindow* mainWindow) {
   QList<QPointer<QWindow>> windows = std::exchange(hiddenWindows(), {});
+  if (mainWindow != nullptr && !windows.contains(mainWindow)) windows.append(mainWindow);
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->isVisible() && !window->flags().testFlag(Qt::Tool)) windows.append(window);
   }

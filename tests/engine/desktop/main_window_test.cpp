@@ -36,6 +36,16 @@ TEST(MainWindow, HidesAndBringsBackOnlyWhatWasShown) {
   EXPECT_FALSE(neverShown.isVisible());
 }
 
+TEST(MainWindow, ALaunchBringsBackTheMainWindowThatItsContentHid) {
+  QQuickWindow main;
+  QQuickWindow neverShown;
+  main.show();
+  main.hide();  // Closed into the tray.
+  restoreAllWindows(&main);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_FALSE(neverShown.isVisible());
+}
+
 TEST(MainWindow, QuitsOnCloseOnlyWhenItsContentLetsItClose) {
   // What the content does when the window is asked to close: keep it (maybe asking the user), hide
   // it away (into the tray), or let it close.
