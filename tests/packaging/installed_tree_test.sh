@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks that the installed programs need nothing from the
-# build folder: every library resolves, none from the build, the app's own from beside the app; and
+# build folder: every library resolves, none from the build, the app's own from the installed tree; and
 # that the desktop entry names the installed icon and opens our links.
 set -euo pipefail
 build=$1
