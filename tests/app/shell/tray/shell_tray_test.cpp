@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -176,6 +177,27 @@ TEST(ShellTray, SitsInTheDesktopsTrayAndAnswersItsClicksAndMenu) {
   EXPECT_EQ(tray.closeAction(QStringLiteral("tray")), "tray");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !host.registeredItem().empty(); }, 5000));
   const QString item = QString::fromStdString(host.registeredItem());
+
+  // The app's icon, in the sizes that trays draw.
+  const QDBusMessage pixmaps = askItem(
+      item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
+  ASSERT_EQ(pixmaps.arguments().size(), 1) << pixmaps.errorMessage().toStdString();
+  const auto images = pixmaps.arguments().front().value<QDBusVariant>().variant().value<QDBusArgument>();
+  std::vector<int> sides;
+  images.beginArray();
+  while (!images.atEnd()) {
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+    images.beginStructure();
+    images >> width >> height >> argb;
+    images.endStructure();
+    EXPECT_EQ(argb.size(), width * height * 4);
+    sides.push_back(width);
+  }
+  images.endArray();
+  EXPECT_TRUE(std::ranges::find(sides, 22) != sides.end() && std::ranges::find(sides, 64) != sides.end());
 
   // A click on the icon brings the window back.
   QSignalSpy shown(&tray, &ShellTray::showRequested);
