@@ -1,6 +1,7 @@
 // A second desktop on this computer, for trying a session with one computer: a virtual X server with
-// squares bouncing on it, shared by its own host agent under an account of its own on the account
-// service that QUORVANE_SERVICE_URL names. Prints the device code and password, then runs until it
+// squares bouncing on it and a silent sound server, so that the session's sound does not loop back,
+// shared by its own host agent under an account of its own on the account service that
+// QUORVANE_SERVICE_URL names. Prints the device code and password, then runs until it
 // is asked to end (SIGINT or SIGTERM), and takes the agent and the X server with it.
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "support/desktop/desktop.h"
+#include "support/desktop/sound_server.h"
 #include "support/service/service_client.h"
 
 namespace quorvane::test {
@@ -74,6 +76,7 @@ int run() {
   std::signal(SIGTERM, [](int) { endRequested = 1; });
 
   Desktop desktop(kWidth, kHeight);
+  const SoundServer sound;
   desktop.paint(kBackground);
   const ServiceClient service(serviceUrl);
   const std::string token = service.signUp("139" + randomDigits(8), randomDigits(12));
