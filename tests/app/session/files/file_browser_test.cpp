@@ -172,7 +172,11 @@ Item {
   std::unique_ptr<QQuickItem> root;
 };
 
-TEST_F(FileBrowserTest, BrowsesSortsAndMakesAFolder) {
+// The same at the smallest and the default window sizes, each with its pictures.
+class FileBrowserAtSize : public FileBrowserTest, public testing::WithParamInterface<QSize> {};
+INSTANTIATE_TEST_SUITE_P(WindowSizes, FileBrowserAtSize, testing::Values(QSize(900, 620), QSize(1180, 760)));
+
+TEST_P(FileBrowserAtSize, BrowsesSortsAndMakesAFolder) {
   fs::create_directory(disk.path() / "docs");
   fs::create_directory(disk.path() / "Music");
   writeFile(disk.path() / "a.txt", std::string(5, 'a'));
@@ -183,7 +187,7 @@ TEST_F(FileBrowserTest, BrowsesSortsAndMakesAFolder) {
   setAge(disk.path() / "b.txt", 3h);
   setAge(disk.path() / "C.bin", 2h);
   setAge(disk.path() / "d.bin", 4h);
-  open({900, 620});
+  open(GetParam());
   openBrowser();
   waitForListing();
   EXPECT_EQ(text("pathLine"), "远程磁盘与常用目录 · 不中断画面");
@@ -243,7 +247,7 @@ TEST_F(FileBrowserTest, BrowsesSortsAndMakesAFolder) {
   EXPECT_EQ(peer.requests().size(), asked);
 }
 
-TEST_F(FileBrowserTest, DownloadsAndUploadsShowTheirProgressOnThePill) {
+TEST_P(FileBrowserAtSize, DownloadsAndUploadsShowTheirProgressOnThePill) {
   const std::string big = randomBytes(600'000);
   writeFile(disk.path() / "big.bin", big);
   writeFile(disk.path() / "small.txt", "small");
@@ -254,13 +258,13 @@ TEST_F(FileBrowserTest, DownloadsAndUploadsShowTheirProgressOnThePill) {
   engine.answer("pickLocalFiles", [&](const QVariant&) {
     return app::MethodAnswer::of(QVariantList{QVariantMap{{"path", qtPath(local.path() / "mine.bin")}}});
   });
-  open({1180, 760});
+  open(GetParam());
   engine.emitEvent(
       {{"connected", true}, {"statusText", "已连接"}, {"videoWidth", 1600}, {"videoHeight", 900}});
   QTest::qWait(300);
   EXPECT_EQ(item("transferPill")->width(), 0) << "nothing while idle";
   engine.forgetCalls();
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(30, 740));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(30, GetParam().height() - 20));
   EXPECT_TRUE(inputLines(engine).join(' ').contains("button 1 down")) << "the corner is the video's";
   openBrowser();
   waitForListing();
