@@ -30,11 +30,13 @@ using app::ViewerSession;
 // browser in place of the real one.
 const QByteArray kScene = R"(
 import QtQuick
+import Quorvane.Design
 import Quorvane.Session
 
 Item {
     id: screen
     objectName: "screen"
+    function toastText() { return QvPopups.currentToast ? QvPopups.currentToast.message : "" }
     readonly property ViewerSession session: viewer
     property int filesOpened: 0
     function openControlDrawer() { return drawers.open() }
@@ -56,6 +58,7 @@ Item {
         backdrop: video
         onOpenFiles: screen.filesOpened++
     }
+    QvOverlayHost { anchors.fill: parent }
 }
 )";
 
@@ -372,6 +375,33 @@ ViewerScreen { objectName: "screen"; deviceId: "123456789"; password: "secret"; 
   retype(window, "1280");
   EXPECT_TRUE(inputLines(engine).isEmpty()) << inputLines(engine).join(", ").toStdString();
   EXPECT_EQ(item("widthField")->property("text"), "1280");
+}
+
+TEST_F(ControlDrawerTest, OnARelayTheDrawerOffers60HzAnd444MakesRoomFromNativeHdr10) {
+  open({1180, 760}, liveStats(true));
+  openDrawer();
+  EXPECT_NE(item("relayCard"), nullptr);
+  EXPECT_EQ(item("switchTo60"), nullptr) << "not at 60 Hz";
+  click("fps120");
+  ASSERT_NE(item("switchTo60"), nullptr);
+  engine.forgetCalls();
+  click("switchTo60");
+  ASSERT_EQ(sentConfigs().size(), 1);
+  EXPECT_EQ(sentConfigs()[0].value("fps"), 60);
+  EXPECT_EQ(item("switchTo60"), nullptr);
+
+  click("hdr2");
+  EXPECT_EQ(item("chroma444Note")->property("text"), "与原生 10-bit HDR10 互斥");
+  engine.forgetCalls();
+  click("chroma444Switch");
+  ASSERT_EQ(sentConfigs().size(), 1) << "one change for both";
+  EXPECT_EQ(sentConfigs()[0].value("chroma444"), true);
+  EXPECT_EQ(sentConfigs()[0].value("hdrMode"), 1);
+  QVariant toast;
+  QMetaObject::invokeMethod(root.get(), "toastText", Q_RETURN_ARG(QVariant, toast));
+  EXPECT_EQ(toast.toString(), "YUV 4:4:4 与原生 10-bit HDR10 互斥，已切换为 HDR 智能转 SDR");
+  EXPECT_EQ(item("chroma444Note")->property("text"),
+            "当前主机/设备不支持 4:4:4 硬编解，已自动安全回落 4:2:0");
 }
 
 }  // namespace
