@@ -5,6 +5,11 @@ import Quorvane.Session
 // Opens a session's remote file browser over the window: a bottom sheet in narrow windows and a
 // dialog in wide ones. Closing it leaves the transfers running. One browser is open at a time.
 Item {
+    id: modal
+
+    // The sheet or dialog frame on screen, or null.
+    property var frame: null
+
     visible: false
 
     // Returns the sheet or dialog frame, whose `closed` tells when it has gone; null without one.
@@ -14,12 +19,20 @@ Item {
         FileSheetContext.controller = controller
         FileSheetContext.title = title
         FileSheetContext.areaHeight = areaHeight
-        if (Responsive.isTablet(areaWidth, areaHeight))
-            return QvPopups.showQvDialog(dialogBody, {
-                maxWidth: Math.min(0.86 * areaWidth, 580),
-                barrierDismissible: true
-            })
-        return QvPopups.showQvBottomSheet(sheetBody)
+        const opened = Responsive.isTablet(areaWidth, areaHeight)
+            ? QvPopups.showQvDialog(dialogBody, { maxWidth: Math.min(0.86 * areaWidth, 580), barrierDismissible: true })
+            : QvPopups.showQvBottomSheet(sheetBody)
+        if (opened) {
+            modal.frame = opened
+            opened.closed.connect(() => { if (modal.frame === opened) modal.frame = null })
+        }
+        return opened
+    }
+
+    // The browser belongs to its session: it goes with the screen that opened it.
+    Component.onDestruction: {
+        if (modal.frame)
+            modal.frame.destroy()
     }
 
     Component {

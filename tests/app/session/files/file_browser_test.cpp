@@ -245,6 +245,10 @@ TEST_P(FileBrowserAtSize, BrowsesSortsAndMakesAFolder) {
   EXPECT_EQ(text("pathLine"), "/");
   EXPECT_EQ(rowNames().first(), "docs");
   EXPECT_EQ(peer.requests().size(), asked);
+
+  // A browser still open when its session's screen goes closes with it.
+  delete item("screen");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item("fileSheet") == nullptr; }, 5000));
 }
 
 TEST_P(FileBrowserAtSize, DownloadsAndUploadsShowTheirProgressOnThePill) {
