@@ -23,7 +23,7 @@ Item {
             y: modelData.frame.y
             width: modelData.frame.width
             height: modelData.frame.height
-            radius: 12
+            radius: modelData.radius
             clip: true
             color: card.modelData.colors.backdrop
             border.width: 1

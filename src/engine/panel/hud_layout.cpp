@@ -1,5 +1,6 @@
 #include "engine/panel/hud_layout.h"
 
+#include <QPainterPath>
 #include <algorithm>
 #include <map>
 
@@ -82,6 +83,16 @@ HudCardLayout HudLayout::layoutCard(const HudCardModel& card, const QRectF& fram
     x += width + kButtonGap;
   }
   return view;
+}
+
+QRegion HudLayout::cardsRegion(const HudPanelLayout& panel) {
+  QRegion region;
+  for (const HudCardLayout& card : panel.cards) {
+    QPainterPath outline;
+    outline.addRoundedRect(card.frame, kCardRadius, kCardRadius);
+    region += QRegion(outline.toFillPolygon().toPolygon());
+  }
+  return region;
 }
 
 QColor HudLayout::accentColor(const QString& category) {

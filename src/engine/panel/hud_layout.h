@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,7 @@ class HudLayout {
   static constexpr double kScreenMargin = 16;
   static constexpr double kActionRow = 32;
   static constexpr double kButtonPadding = 16;  ///< Around the label of a fitted button.
+  static constexpr double kCardRadius = 12;
 
   /// The width of an action button's label.
   using TextWidth = std::function<double(const QString& label)>;
@@ -52,6 +54,10 @@ class HudLayout {
                                              const QRectF& visibleFrame, const TextWidth& textWidth);
   [[nodiscard]] static HudCardLayout layoutCard(const HudCardModel& card, const QRectF& frame,
                                                 const TextWidth& textWidth);
+  /// The part of the panel's window that its cards cover, with their rounded corners: the gaps
+  /// between cards and the corners outside them belong to the windows below, which matters where
+  /// no compositor blends the window's transparent pixels (they would show black).
+  [[nodiscard]] static QRegion cardsRegion(const HudPanelLayout& panel);
   /// An empty colour for a category without its own: the system's accent then applies.
   [[nodiscard]] static QColor accentColor(const QString& category);
 };

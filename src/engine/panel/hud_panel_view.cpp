@@ -53,6 +53,7 @@ QVariantMap cardMap(const HudCardModel& card, const HudCardLayout& view, QObject
           {"panel", QVariant::fromValue(panel)},
           {"colors", colors},
           {"frame", view.frame},
+          {"radius", HudLayout::kCardRadius},
           {"collapsed", card.collapsed},
           {"accent", bar.isValid() ? bar : accent()},
           {"accentBar", view.accentBar},
@@ -90,6 +91,7 @@ void HudPanelView::show(const std::vector<HudCardModel>& cards, const HudPanelLa
     maps.append(cardMap(cards[i], layout.cards[i], this, colors()));
   cards_ = maps;
   window_->setGeometry(layout.window.toAlignedRect());
+  window_->setMask(HudLayout::cardsRegion(layout));
   emit cardsChanged();
   window_->show();
 }

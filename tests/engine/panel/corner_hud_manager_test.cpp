@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/panel/hud_layout.h"
+#include "engine/panel/hud_panel_view.h"
 #include "support/temp_folder.h"
 
 namespace quorvane::engine {
@@ -218,6 +219,26 @@ TEST_F(CornerPanel, DrawsEachCardWhereTheLayoutPutsIt) {
       image.save(QDir(folder).filePath(dark ? "corner_panel_dark.png" : "corner_panel_light.png"));
     for (const char* id : {"a", "b", "c"}) manager_.dismissOnMain(id);
   }
+}
+
+TEST_F(CornerPanel, TheWindowCoversOnlyItsCardsAndGoesWhenTheLastOneDoes) {
+  show({{"id", "a"}, {"title", "已连接"}});
+  show({{"id", "b"}, {"title", "剪贴板已同步"}});
+  QQuickView& window = *manager_.panel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.size(), QSize(340, 58 + 10 + 58));
+  // Without a compositor the window's transparent pixels would show black: the gap and the corners
+  // are cut out of it.
+  EXPECT_EQ(window.mask(), HudLayout::cardsRegion(HudLayout::layout(
+                               manager_.cards(), HudPanelView::visibleFrame(), HudPanelView::labelWidth)));
+  EXPECT_FALSE(window.mask().contains(QPoint(170, 63)));
+  EXPECT_FALSE(window.mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(window.mask().contains(QPoint(170, 29)));
+
+  manager_.dismissOnMain("b");
+  EXPECT_EQ(window.mask().boundingRect(), QRect(0, 0, 340, 58));
+  manager_.dismissOnMain("a");
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(CornerPanel, TheWindowPassesClicksAndThePointerOnAndNeverTakesTheFocus) {

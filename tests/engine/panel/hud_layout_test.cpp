@@ -108,6 +108,20 @@ TEST(HudLayout, ButtonsFitTheirLabelsWithinLimitsAndStopAtTheEdge) {
   EXPECT_EQ(narrow.buttons[1].frame, QRectF(16 + 54 + 8, 58, 6 * 7 + 16 + 8, 22));
 }
 
+TEST(HudLayout, TheCardsRegionLeavesOutTheGapAndTheRoundedCorners) {
+  // Two cards of 58, the upper one at the top, 10 between them.
+  const auto panel = HudLayout::layout({card(), card()}, QRectF(0, 0, 1280, 800), sevenEach);
+  const QRegion region = HudLayout::cardsRegion(panel);
+  EXPECT_EQ(region.boundingRect(), QRect(0, 0, 340, 126));
+  for (const QPoint inside :
+       {QPoint(170, 29), QPoint(170, 97), QPoint(0, 29), QPoint(339, 97), QPoint(12, 0)})
+    EXPECT_TRUE(region.contains(inside)) << inside.x() << "," << inside.y();
+  for (const QPoint outside :
+       {QPoint(170, 58), QPoint(170, 63), QPoint(0, 0), QPoint(2, 2), QPoint(337, 56), QPoint(2, 123)})
+    EXPECT_FALSE(region.contains(outside)) << outside.x() << "," << outside.y();
+  EXPECT_TRUE(HudLayout::cardsRegion({}).isEmpty());
+}
+
 TEST(HudLayout, AccentFollowsTheCategory) {
   EXPECT_EQ(HudLayout::accentColor("connection"), QColor::fromRgbF(0.18F, 0.80F, 0.44F));
   EXPECT_EQ(HudLayout::accentColor("tunnel"), QColor::fromRgbF(0.05F, 0.65F, 0.91F));
