@@ -9,6 +9,7 @@ extern "C" {
 #include "platform/compression_session.h"
 #include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
+#include "platform/linux/codec/x265_tables.h"
 
 namespace quorvane::platform {
 namespace {
@@ -94,8 +95,8 @@ void setQuantiserOffset(AVFrame& frame, bool boost) {
 
 class AvcodecSession final : public CompressionSession {
  public:
-  AvcodecSession(const CompressionSettings& settings, Context context)
-      : settings_(settings), context_(std::move(context)) {}
+  AvcodecSession(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
+      : settings_(settings), tables_(std::move(tables)), context_(std::move(context)) {}
 
   std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
     const bool hdr10 = settings_.format == VideoFormat::HevcHdr10;
@@ -169,6 +170,7 @@ class AvcodecSession final : public CompressionSession {
   }
 
   CompressionSettings settings_;
+  std::unique_ptr<X265Tables> tables_;  ///< Outlives the context.
   Context context_;
   Packet packet_{av_packet_alloc()};
   int64_t frameCount_ = 0;
@@ -178,9 +180,10 @@ class AvcodecSession final : public CompressionSession {
 }  // namespace
 
 std::unique_ptr<CompressionSession> openCompressionSession(const CompressionSettings& settings) {
+  auto tables = settings.format == VideoFormat::H264 ? nullptr : std::make_unique<X265Tables>();
   Context context = openContext(settings);
   if (!context) return nullptr;
-  return std::make_unique<AvcodecSession>(settings, std::move(context));
+  return std::make_unique<AvcodecSession>(settings, std::move(tables), std::move(context));
 }
 
 }  // namespace quorvane::platform
