@@ -8,14 +8,18 @@ namespace {
 
 Command commandFor(const RunningAgent::Options& options, const std::filesystem::path& dataFolder) {
   const Url service = Url::parse(options.signalingUrl).value();
-  return {.arguments = {builtProgram("quorvane-host-mac"), "--port", "0", "--id", RunningAgent::kDeviceId,
-                        "--stun", service.host, "--signal", options.signalingUrl, "--parent-pid",
-                        concat(options.parent), "--stdin-secrets"},
-          .environment = {{"XDG_DATA_HOME", dataFolder},
-                          {"QUORVANE_SERVICE_URL", "http://" + service.authority()},
-                          {"PULSE_SERVER", options.soundServer},
-                          {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"}},
-          .input = concat("password=", RunningAgent::kPassword, "\nauth_token=", options.authToken, "\n")};
+  Command command{.arguments = options.launcher};
+  command.arguments.insert(command.arguments.end(),
+                           {builtProgram("quorvane-host-mac"), "--port", "0", "--id", RunningAgent::kDeviceId,
+                            "--stun", service.host, "--signal", options.signalingUrl, "--parent-pid",
+                            concat(options.parent), "--stdin-secrets"});
+  command.environment = {
+      {"XDG_DATA_HOME", dataFolder},
+      {"QUORVANE_SERVICE_URL", (service.isSecure() ? "https://" : "http://") + service.authority()},
+      {"PULSE_SERVER", options.soundServer},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"}};
+  command.input = concat("password=", RunningAgent::kPassword, "\nauth_token=", options.authToken, "\n");
+  return command;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ class RunningAgent {
     std::string authToken;
     pid_t parent = 0;
     std::string soundServer = "unix:/nonexistent";
+    std::vector<std::string> launcher;  ///< Runs it, such as a program that gives it another network.
   };
 
   /// Returns once the agent listens, and throws when it never does.

@@ -1,5 +1,7 @@
 #include "support/desktop/desktop.h"
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <regex>
 
@@ -104,6 +106,12 @@ void Desktop::showRedSquareCursor(int side) {
   XColor red{.red = 0xFFFF};
   XDefineCursor(display, root, XCreatePixmapCursor(display, square, square, &red, &red, side / 2, side / 2));
   XSync(display, False);
+}
+
+bool Desktop::anyKeyDown() const {
+  std::array<char, 32> keys{};
+  XQueryKeymap(connection_->display.get(), keys.data());
+  return std::ranges::any_of(keys, [](char bits) { return bits != 0; });
 }
 
 std::string Desktop::clipboardText() const {

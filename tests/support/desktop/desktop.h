@@ -37,6 +37,9 @@ class Desktop {
   /// A cursor whose hot spot is its centre.
   void showRedSquareCursor(int side);
 
+  /// Whether the server holds any key down, whoever pressed it.
+  [[nodiscard]] bool anyKeyDown() const;
+
   /// What pasting would give. Empty when the clipboard is.
   [[nodiscard]] std::string clipboardText() const;
 

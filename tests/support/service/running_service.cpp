@@ -12,11 +12,13 @@ constexpr int kStartAttempts = 5;
 
 }  // namespace
 
-RunningService::RunningService(std::vector<std::string> options, std::vector<std::string> launcher)
+RunningService::RunningService(std::vector<std::string> options, std::vector<std::string> launcher,
+                               std::string host)
     : options_(std::move(options)), launcher_(std::move(launcher)) {
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     const auto random = randomBytes<4>();
-    host_ = concat("127.", 1 + random[0] % 254, ".", +random[1], ".", 1 + random[2] % 254);
+    host_ =
+        host.empty() ? concat("127.", 1 + random[0] % 254, ".", +random[1], ".", 1 + random[2] % 254) : host;
     // Below the range that the system hands to other sockets, so that it is still free after a restart.
     port_ = static_cast<uint16_t>(24000 + random[3]);
     if (start()) return;
@@ -25,11 +27,15 @@ RunningService::RunningService(std::vector<std::string> options, std::vector<std
 }
 
 std::string RunningService::url() const {
-  return concat("http://", host_, ":", port_);
+  return concat(usesTls() ? "https://" : "http://", host_, ":", port_);
 }
 
 std::string RunningService::signalingUrl() const {
-  return concat("ws://", host_, ":", port_, "/ws");
+  return concat(usesTls() ? "wss://" : "ws://", host_, ":", port_, "/ws");
+}
+
+bool RunningService::usesTls() const {
+  return std::ranges::find(options_, "--cert") != options_.end();
 }
 
 void RunningService::crashAndRestart() {

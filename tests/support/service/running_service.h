@@ -15,10 +15,12 @@ class RunningService {
  public:
   static constexpr const char* kPassword = ServiceClient::kPassword;
 
-  /// `options` follow the usual ones; `launcher` (such as a program that sets limits) runs it.
-  explicit RunningService(std::vector<std::string> options = {}, std::vector<std::string> launcher = {});
+  /// `options` follow the usual ones; `launcher` (such as a program that sets limits) runs it. It listens
+  /// on `host` where one is named.
+  explicit RunningService(std::vector<std::string> options = {}, std::vector<std::string> launcher = {},
+                          std::string host = {});
 
-  /// The 127.x address, which also answers STUN and relays.
+  /// The 127.x address, or the one named, which also answers STUN and relays.
   [[nodiscard]] const std::string& host() const { return host_; }
   /// The value for QUORVANE_SERVICE_URL.
   [[nodiscard]] std::string url() const;
@@ -50,6 +52,8 @@ class RunningService {
 
  private:
   [[nodiscard]] bool start();
+  /// Whether the options give it a certificate.
+  [[nodiscard]] bool usesTls() const;
   [[nodiscard]] ServiceClient client() const { return ServiceClient(url()); }
 
   std::vector<std::string> options_;

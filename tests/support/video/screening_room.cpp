@@ -87,11 +87,13 @@ std::vector<Screened> ScreeningRoom::all() {
   return screened_;
 }
 
-bool ScreeningRoom::waitUntilShown(int x, int y, uint32_t colour) {
-  return eventually([&] {
-    const std::lock_guard lock(mutex_);
-    return !screened_.empty() && screened_.back().shows(x, y, colour);
-  });
+bool ScreeningRoom::waitUntilShown(int x, int y, uint32_t colour, Micros limit) {
+  return eventually(
+      [&] {
+        const std::lock_guard lock(mutex_);
+        return !screened_.empty() && screened_.back().shows(x, y, colour);
+      },
+      limit);
 }
 
 }  // namespace quorvane::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/media/video_encoder.h"
+#include "support/eventually.h"
 
 namespace quorvane::test {
 
@@ -30,7 +31,7 @@ class ScreeningRoom {
 
   [[nodiscard]] host::VideoEncoder::OnEncoded entrance();
   [[nodiscard]] std::vector<Screened> all();
-  [[nodiscard]] bool waitUntilShown(int x, int y, uint32_t colour);
+  [[nodiscard]] bool waitUntilShown(int x, int y, uint32_t colour, Micros limit = kPatience);
 
  private:
   struct Decoder;

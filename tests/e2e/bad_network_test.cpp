@@ -1,0 +1,305 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "platform/socket_address.h"
+#include "platform/udp_socket.h"
+#include "support/agent/running_agent.h"
+#include "support/desktop/recording_window.h"
+#include "support/netns/network_lab.h"
+#include "support/netns/packet_capture.h"
+#include "support/service/running_service.h"
+#include "support/video/screening_room.h"
+#include "transport/running_client.h"
+
+namespace quorvane::test {
+namespace {
+
+using namespace testing;
+using transport::HasEntry;
+using Room = NetworkLab::Room;
+
+constexpr uint8_t kButtonInput = 2;
+constexpr uint8_t kKeyInput = 4;
+constexpr uint16_t kLeftButton = 1;
+constexpr uint16_t kKey = 'Q';
+
+/// How soon after the path returns the picture must be right again, and no key held.
+constexpr Micros kRecovery = 3s;
+constexpr Micros kDisturbance = 2s;
+constexpr Kbps kBottleneck{4000};
+
+constexpr wire::StreamConfigData kStream{
+    .width = 640, .height = 360, .fps = 30, .bitrateKbps = 3000_kbps, .codec = wire::VideoCodec::H264};
+
+/// What befalls the session once it shows the screen.
+enum class Trouble {
+  None,
+  Loss2,
+  Loss5,
+  Loss20,
+  Bottleneck,
+  Blackout,
+  NewAddress,
+  ServiceRestart,
+  AgentKilled,
+  Capture
+};
+
+enum class Path { Direct, Relay };
+
+struct Row {
+  const char* name;
+  NetworkLab::Layout layout;
+  Path path;
+  Trouble trouble = Trouble::None;
+};
+
+constexpr NetworkLab::Layout kOpen{};
+constexpr Nat kOpenNat = Nat::None;
+constexpr Nat kKeeping = Nat::PortKeeping;
+constexpr Nat kRandom = Nat::FullyRandom;
+
+// A fully random NAT hides the port that its peer must answer, so a second NAT in front of that peer
+// leaves only the relay; facing an open address, the first datagram shows the way back. Two port-keeping
+// NATs meet through the relay too: the host's punch reaches the viewer's router first, and Linux then
+// gives the viewer's own flow to the host another port than the one that STUN saw.
+const Row kRows[] = {
+    {"OpenToOpen", {kOpenNat, kOpenNat}, Path::Direct},
+    {"OpenToKeeping", {kOpenNat, kKeeping}, Path::Direct},
+    {"OpenToRandom", {kOpenNat, kRandom}, Path::Direct},
+    {"KeepingToOpen", {kKeeping, kOpenNat}, Path::Direct},
+    {"KeepingToKeeping", {kKeeping, kKeeping}, Path::Relay},
+    {"KeepingToRandom", {kKeeping, kRandom}, Path::Relay},
+    {"RandomToOpen", {kRandom, kOpenNat}, Path::Direct},
+    {"RandomToKeeping", {kRandom, kKeeping}, Path::Relay},
+    {"RandomToRandom", {kRandom, kRandom}, Path::Relay},
+    {"Ipv6BesideRandomNats", {kRandom, kRandom, true}, Path::Direct},
+    {"TwoPercentLoss", kOpen, Path::Direct, Trouble::Loss2},
+    {"FivePercentLoss", kOpen, Path::Direct, Trouble::Loss5},
+    {"TwentyPercentLoss", kOpen, Path::Direct, Trouble::Loss20},
+    {"TwentyPercentLossThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Loss20},
+    {"FourMegabitBottleneck", kOpen, Path::Direct, Trouble::Bottleneck},
+    {"ServiceRestarts", {kKeeping, kOpenNat}, Path::Direct, Trouble::ServiceRestart},
+    {"AgentKilled", kOpen, Path::Direct, Trouble::AgentKilled},
+    {"CaptureHoldsNothingAndReplaysNothing", kOpen, Path::Direct, Trouble::Capture},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+bool underSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+/// A certificate for an address, which everything that the test starts trusts.
+struct Certificate {
+  explicit Certificate(const std::string& address) {
+    ChildProcess openssl(
+        {.arguments = {"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=test",
+                       "-addext", "subjectAltName=IP:" + address, "-keyout", key, "-out", file}});
+    if (openssl.wait() != 0) throw std::runtime_error("openssl: " + openssl.output());
+    setenv("QUORVANE_CA_FILE", file.c_str(), 1);
+  }
+  ~Certificate() { unsetenv("QUORVANE_CA_FILE"); }
+
+  TempFolder folder;
+  const std::string file = folder.path() / "cert.pem";
+  const std::string key = folder.path() / "key.pem";
+};
+
+/// The host's X server, in the host's namespace as the machine's own would be.
+struct HostDesktop {
+  explicit HostDesktop(const std::string& room) : inside(std::in_place, room) { inside.reset(); }
+
+  std::optional<InsideNamespace> inside;
+  Desktop desktop;
+};
+
+/// The service outside, the host agent and the viewer's transport each behind a router of their own.
+/// The test's thread works from outside; the viewer's threads start in the viewer's namespace. Beyond
+/// loopback the service speaks only TLS.
+struct Network {
+  explicit Network(const NetworkLab::Layout& layout) : lab(layout) {}
+
+  NetworkLab lab;
+  InsideNamespace outside{lab.name(Room::Outside)};
+  Certificate certificate{lab.serviceAddress()};
+  HostDesktop screen{lab.name(Room::Host)};
+  Desktop& desktop = screen.desktop;
+  RunningService service{{"--cert", certificate.file, "--key", certificate.key},
+                         lab.launcher(Room::Outside),
+                         lab.serviceAddress()};
+  const std::string account = service.signUp();
+  const std::string guest = service.signUp("13900000000");
+  std::optional<RunningAgent> agent{RunningAgent::Options{
+      .signalingUrl = service.signalingUrl(), .authToken = account, .launcher = lab.launcher(Room::Host)}};
+  ScreeningRoom room;
+  std::optional<transport::RunningClient> viewer;
+};
+
+class BadNetwork : public TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    if (underSanitizer()) GTEST_SKIP() << "real programs in namespaces are too slow under a sanitizer";
+    if (const auto reason = NetworkLab::whyUnavailable()) GTEST_SKIP() << *reason;
+    net_.emplace(GetParam().layout);
+    {
+      const InsideNamespace inViewer(net_->lab.name(Room::Viewer));
+      net_->viewer.emplace([this](uint8_t codec, ByteView annexB) {
+        net_->room.entrance()({.codec = codec, .annexB = toBytes(annexB)});
+      });
+    }
+    ASSERT_TRUE(eventually([&] { return net_->service.isOnline(net_->account, RunningAgent::kDeviceId); }));
+  }
+
+  void TearDown() override {
+    if (HasFailure() && net_) {
+      if (net_->agent) std::cout << net_->agent->process().output();
+      std::cout << PrintToString(viewer().log.all()) << '\n';
+    }
+  }
+
+  transport::RunningClient& viewer() { return *net_->viewer; }
+  Desktop& desktop() { return net_->desktop; }
+
+  void connect() {
+    viewer().connect({.signalingUrl = net_->service.signalingUrl(),
+                      .credentials = {RunningAgent::kDeviceId, RunningAgent::kPassword, net_->guest}},
+                     kStream);
+  }
+
+  [[nodiscard]] bool viewerSees(uint32_t colour, Micros limit = kPatience) {
+    desktop().paint(colour);
+    return net_->room.waitUntilShown(100, 100, colour, limit);
+  }
+
+  void pressKey() {
+    viewer()->sendInput(kKeyInput, /*flags=*/1, kKey, 0, 0);
+    ASSERT_TRUE(eventually([&] { return desktop().anyKeyDown(); }));
+  }
+  void releaseKey() { viewer()->sendInput(kKeyInput, /*flags=*/0, kKey, 0, 0); }
+
+  /// Disturbs the path, lets go of the key meanwhile, and mends the path again.
+  void disturb(Trouble trouble) {
+    NetworkLab& lab = net_->lab;
+    const auto heldFor = [&](int dropped) {
+      lab.dropViewerPackets(dropped);
+      releaseKey();
+      std::this_thread::sleep_for(kDisturbance);
+    };
+    switch (trouble) {
+      case Trouble::Loss2:
+        return heldFor(2);
+      case Trouble::Loss5:
+        return heldFor(5);
+      case Trouble::Loss20:
+        heldFor(20);
+        return lab.dropViewerPackets(0);
+      case Trouble::Blackout:
+        heldFor(100);
+        return lab.dropViewerPackets(0);
+      case Trouble::Bottleneck:
+        lab.limitViewerPath(kBottleneck);
+        releaseKey();
+        return;
+      case Trouble::NewAddress:
+        lab.renumberViewer();
+        return releaseKey();
+      case Trouble::ServiceRestart:
+        net_->service.crashAndRestart();
+        return releaseKey();
+      default:
+        return releaseKey();
+    }
+  }
+
+  /// Sends a clipboard text, a striped screen and input, and checks that none of it crossed the
+  /// viewer's link in the clear; then plays everything that the viewer sent to the host again.
+  void recordAndReplay(PacketCapture& capture) {
+    constexpr std::string_view kSecret = "剪贴板里的秘密 7f3a9c";
+    for (int stripe = 0; stripe < 8; ++stripe)
+      desktop().paint({.x = stripe * 80, .y = 0, .width = 40, .height = 720}, 0xFFFFFF);
+    viewer()->syncClipboardText(kSecret);
+    ASSERT_TRUE(eventually([&] { return desktop().clipboardText() == kSecret; }));
+    {
+      RecordingWindow window(desktop());
+      viewer()->sendInput(kButtonInput, /*flags=*/3, kLeftButton, 1000, 1000);
+      viewer()->sendInput(kKeyInput, /*flags=*/1, kKey, 0, 0);
+      viewer()->sendInput(kKeyInput, /*flags=*/0, kKey, 0, 0);
+      ASSERT_TRUE(window.waitFor("up q"));
+    }
+    ASSERT_TRUE(viewerSees(0x2060D0));
+    capture.stop();
+
+    const Bytes all = capture.allBytes();
+    const auto holds = [&](ByteView part) { return !std::ranges::search(all, part).empty(); };
+    EXPECT_GT(all.size(), 10'000u) << "the capture missed the session";
+    EXPECT_FALSE(holds(asBytes(kSecret)));
+    EXPECT_FALSE(holds(asBytes("x264")));           // The encoder's banner, in the first access unit.
+    for (const uint8_t nal : {0x67, 0x68, 0x65}) {  // Sequence and picture parameters, an IDR slice.
+      const uint8_t startCode[] = {0, 0, 0, 1, nal};
+      EXPECT_FALSE(holds(startCode)) << "NAL type " << (nal & 0x1F) << " in the clear";
+    }
+
+    // Everything that the viewer sent the host, again, from a stranger's socket while the session runs.
+    const std::vector<Bytes> sent = capture.datagramsTo(net_->lab.hostAddress(), net_->agent->port());
+    ASSERT_GT(sent.size(), 10u);
+    RecordingWindow window(desktop());
+    const auto host = platform::SocketAddress::resolve(net_->lab.hostAddress(), net_->agent->port()).value();
+    const auto stranger = platform::UdpSocket::open().value();
+    for (const Bytes& datagram : sent) (void)stranger.send(datagram, host);
+    std::this_thread::sleep_for(1s);
+    EXPECT_THAT(window.events(), IsEmpty());
+    EXPECT_FALSE(desktop().anyKeyDown());
+  }
+
+  std::optional<Network> net_;
+};
+
+TEST_P(BadNetwork, Holds) {
+  const Row& row = GetParam();
+  std::optional<PacketCapture> capture;
+  if (row.trouble == Trouble::Capture) capture.emplace(net_->lab.name(Room::ViewerRouter), "lan");
+  connect();
+  ASSERT_TRUE(viewer().stats.becomes(
+      Contains(AllOf(HasEntry("connected", true), HasEntry("isRelay", row.path == Path::Relay)))));
+  ASSERT_TRUE(viewerSees(0xC03020));
+  if (row.trouble == Trouble::None) return;
+  if (row.trouble == Trouble::Capture) return recordAndReplay(*capture);
+
+  if (row.trouble == Trouble::AgentKilled) {
+    net_->agent->process().signal(SIGKILL);
+    EXPECT_TRUE(viewer().reports("statusText", "已断开"));
+    return;
+  }
+
+  pressKey();
+  disturb(row.trouble);
+  const Instant mended = monotonicNow();
+  EXPECT_TRUE(viewerSees(0x2060D0, kRecovery)) << "not within " << kRecovery.count() << " µs";
+  EXPECT_TRUE(eventually([&] { return !desktop().anyKeyDown(); }, kRecovery - (monotonicNow() - mended)));
+  std::cout << row.name << ": right again after " << (monotonicNow() - mended).count() / 1000 << " ms\n";
+
+  if (row.trouble == Trouble::ServiceRestart) {
+    EXPECT_TRUE(eventually([&] { return net_->service.isOnline(net_->account, RunningAgent::kDeviceId); }));
+  }
+  if (row.trouble == Trouble::NewAddress) {
+    EXPECT_THAT(viewer().stats.all().back(), HasEntry("connected", true));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadNetwork, ValuesIn(kRows), [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quorvane::test
