@@ -82,6 +82,8 @@ const Row kRows[] = {
     {"TwentyPercentLoss", kOpen, Path::Direct, Trouble::Loss20},
     {"TwentyPercentLossThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Loss20},
     {"FourMegabitBottleneck", kOpen, Path::Direct, Trouble::Bottleneck},
+    {"Blackout", {kKeeping, kOpenNat}, Path::Direct, Trouble::Blackout},
+    {"BlackoutThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Blackout},
     {"ServiceRestarts", {kKeeping, kOpenNat}, Path::Direct, Trouble::ServiceRestart},
     {"AgentKilled", kOpen, Path::Direct, Trouble::AgentKilled},
     {"CaptureHoldsNothingAndReplaysNothing", kOpen, Path::Direct, Trouble::Capture},

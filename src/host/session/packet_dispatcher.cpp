@@ -73,6 +73,7 @@ void PacketDispatcher::handlePacket(ByteSpan datagram, const SocketAddress& from
 
 void PacketDispatcher::onTimer(Instant now) {
   for (const auto& round : punches_.takeDueRounds(now)) punch(round, now);
+  if (session_) session_->onTimer(now);
   if (session_ && session_->isIdle(now)) {
     machine_.log("Session", "Client idle >15s -> pausing capture pipeline & releasing inputs");
     teardownActiveSession(/*lockIfConfigured=*/false);

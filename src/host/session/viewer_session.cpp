@@ -42,7 +42,7 @@ void ViewerSession::onPunchAck(const SocketAddress& from, Instant now) {
   proposals_.propose(from);
   if (proposals_.hasSeenSealedPacket()) return;
   moveTo(from);
-  lastHeard_ = now;
+  heard(now);
 }
 
 void ViewerSession::onSealedPacket(ByteSpan datagram, const wire::PacketHeader& header,
@@ -50,7 +50,19 @@ void ViewerSession::onSealedPacket(ByteSpan datagram, const wire::PacketHeader& 
   const auto payload = media_->channel.crypto().openPacket(datagram, header);
   if (!payload) return;
   if (proposals_.isProvedBy(from, header.seq)) moveTo(from);
-  if (dispatch({header, *payload, from, now})) lastHeard_ = now;
+  if (dispatch({header, *payload, from, now})) heard(now);
+}
+
+void ViewerSession::onTimer(Instant now) {
+  if (releasedInSilence_ || lastHeard_ + kHeldInputSilence >= now) return;
+  machine_.log("Input", "Client silent >1.5s -> releasing held inputs");
+  machine_.injector.releaseAllInputs();
+  releasedInSilence_ = true;
+}
+
+void ViewerSession::heard(Instant now) {
+  lastHeard_ = now;
+  releasedInSilence_ = false;
 }
 
 bool ViewerSession::dispatch(const Opened& packet) {

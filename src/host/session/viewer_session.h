@@ -13,6 +13,9 @@ namespace quorvane::host {
 class ViewerSession {
  public:
   static constexpr Micros kIdleLimit = 15s;
+  /// A viewer sends a keep-alive twice a second, so a silence this long means that its path is down
+  /// and that a release it sent meanwhile may be lost.
+  static constexpr Micros kHeldInputSilence = 1500ms;
 
   /// `media` holds the keys that `grant` has activated.
   ViewerSession(const HostMachine& machine, Carryover& carryover, SessionGrant grant,
@@ -29,6 +32,8 @@ class ViewerSession {
   [[nodiscard]] uint32_t nextPlainSeq() { return media_->channel.crypto().nextPlainSeq(); }
   [[nodiscard]] bool hasDisconnected() const { return disconnected_; }
   [[nodiscard]] bool isIdle(Instant now) const { return lastHeard_ + kIdleLimit < now; }
+  /// Lets go of held keys and buttons once the viewer has been silent for long; the session goes on.
+  void onTimer(Instant now);
 
  private:
   struct Opened {
@@ -49,6 +54,7 @@ class ViewerSession {
   void onFeedback(const Opened& packet);
   void onDataStream(const Opened& packet);
 
+  void heard(Instant now);
   void moveTo(const platform::SocketAddress& address);
   void answer(const Opened& packet, wire::PacketType type, ByteView payload);
 
@@ -60,6 +66,7 @@ class ViewerSession {
   AddressProposals proposals_;
   ClipboardReceiver clipboard_;
   Instant lastHeard_;
+  bool releasedInSilence_ = false;
   bool disconnected_ = false;
 };
 

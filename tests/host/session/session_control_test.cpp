@@ -126,7 +126,7 @@ TEST_F(SessionControl, OnlyAGracefulDisconnectLocksTheScreen) {
   viewer.command(ControlCommandCode::LockScreen, 1);
   viewer.pressKey();
   host.runFor(14'900ms);
-  EXPECT_THAT(host.input.heldKeys, SizeIs(1));
+  EXPECT_TRUE(host.capturer.callbacks);
   host.runFor(200ms);
   EXPECT_THAT(host.input.heldKeys, IsEmpty());
   EXPECT_FALSE(host.capturer.callbacks);
@@ -137,6 +137,19 @@ TEST_F(SessionControl, OnlyAGracefulDisconnectLocksTheScreen) {
   next.command(ControlCommandCode::GracefulDisconnect);
   EXPECT_THAT(next.take(ControlAck), SizeIs(1));
   EXPECT_EQ(host.screenLocks, 1);
+}
+
+TEST_F(SessionControl, ASilentViewerHoldsNoKeyButKeepsItsStream) {
+  viewer.connect();
+  for (int silence = 0; silence < 2; ++silence) {
+    viewer.pressKey();
+    host.runFor(1400ms);
+    EXPECT_THAT(host.input.heldKeys, SizeIs(1));
+    host.runFor(200ms);
+    EXPECT_THAT(host.input.heldKeys, IsEmpty());
+    EXPECT_TRUE(host.capturer.callbacks);
+    viewer.send(KeepAlive);
+  }
 }
 
 TEST_F(SessionControl, ASessionWithoutAStreamTimesOutToo) {
