@@ -102,7 +102,7 @@ FocusScope {
             anchors.fill: parent
             anchors.margins: -extent
             radius: QvPlatformMetrics.dialogRadius
-            shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
+            shadows: QvGlassShadows.high(AppTheme.dark)
         }
         QvSquircle {
             anchors.fill: parent

@@ -28,8 +28,7 @@ Item {
         anchors.margins: -extent
         shape: root.shapeKind
         radius: root.radius
-        shadows: root.shadows !== undefined ? root.shadows
-            : [{ color: AppTheme.dark ? "#2E000000" : "#0F000000", x: 0, y: 4, blur: 24 }]
+        shadows: root.shadows !== undefined ? root.shadows : QvGlassShadows.floating(AppTheme.dark)
     }
 
     QvBackdropBlur {

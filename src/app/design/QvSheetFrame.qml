@@ -96,7 +96,7 @@ FocusScope {
             anchors.margins: -extent
             radius: 28
             topOnly: true
-            shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
+            shadows: QvGlassShadows.high(AppTheme.dark)
         }
         QvSquircle {
             anchors.fill: parent

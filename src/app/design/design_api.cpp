@@ -1,5 +1,6 @@
 #include "app/design/design_api.h"
 
+#include <QColor>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +43,16 @@ bool Responsive::isTablet(double width, double height) {
 }
 bool Responsive::isWideDesktop(double width) {
   return design::isWideDesktop({width, 0});
+}
+
+QVariantList QvGlassShadows::high(bool dark) {
+  return {QVariantMap{
+      {"color", QColor::fromRgba(dark ? 0x4A000000 : 0x14000000)}, {"x", 0}, {"y", 10}, {"blur", 64}}};
+}
+
+QVariantList QvGlassShadows::floating(bool dark) {
+  return {QVariantMap{
+      {"color", QColor::fromRgba(dark ? 0x2E000000 : 0x0F000000)}, {"x", 0}, {"y", 4}, {"blur", 24}}};
 }
 
 double QvHairline::widthFor(double devicePixelRatio) {

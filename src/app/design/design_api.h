@@ -60,6 +60,19 @@ class QvHairline : public QObject {
   Q_INVOKABLE [[nodiscard]] static double widthFor(double devicePixelRatio);
 };
 
+/// The two shared shadow sets of glass: `high` for dialogs, bottom sheets and the command palette,
+/// `floating` (the float set) for floating surfaces by default, toasts and tooltips. Each is one
+/// shadow, as {color, x, y, blur}.
+class QvGlassShadows : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  Q_INVOKABLE [[nodiscard]] static QVariantList high(bool dark);
+  Q_INVOKABLE [[nodiscard]] static QVariantList floating(bool dark);
+};
+
 /// The desktop's metrics that the controls read: list rows take the desktop title size, cards and
 /// dialogs their desktop radii.
 class QvPlatformMetrics : public QObject {

@@ -129,7 +129,7 @@ FocusScope {
             blur: 28
             backdrop: root.backdrop
             color: AppTheme.dark ? "#EB141418" : "#F5FFFFFF"
-            shadows: [{ color: AppTheme.dark ? "#4A000000" : "#14000000", x: 0, y: 10, blur: 64 }]
+            shadows: QvGlassShadows.high(AppTheme.dark)
 
             // Clicks on the panel stay here.
             MouseArea { width: panel.width; height: panel.height }
@@ -240,7 +240,8 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: "未找到匹配的设备或指令"
                     textFormat: Text.PlainText
-                    font: AppTheme.textFont(12.5, 400)
+                    font: QvTypography.caption()
+                    lineHeight: 1.35
                     color: AppTheme.colors.textSecondary
                 }
 

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "app/design/app_theme.h"
 #include "app/design/capsule_look.h"
 #include "app/design/layout_rules.h"
 #include "qml_scene.h"
@@ -196,6 +197,58 @@ QvErrorShake { objectName: "shake"; trigger: 2; Rectangle { width: 40; height: 2
   EXPECT_FALSE(running());
   shake->setProperty("trigger", -1);
   EXPECT_FALSE(running());
+}
+
+const QByteArray kGlassScene = R"(
+import QtQuick
+import Quorvane.Design
+Item {
+    QvFloatingSurface { objectName: "floating"; width: 200; height: 60 }
+    QvFloatingSurface { objectName: "unshadowed"; y: 80; width: 200; height: 60; shadows: [] }
+    QvDialogFrame { objectName: "dialog"; anchors.fill: parent }
+}
+)";
+
+/// The shadows that the glass's own shadow item casts, as "AARRGGBB x y blur" each.
+QStringList castShadows(QmlScene& scene, const char* glass) {
+  QStringList cast;
+  for (QQuickItem* item : qobject_cast<QQuickItem*>(scene.find(glass))->findChildren<QQuickItem*>()) {
+    if (QString::fromLatin1(item->metaObject()->className()) !=
+        QLatin1String("quorvane::app::design::QvShadow"))
+      continue;
+    for (const QVariant& shadow : item->property("shadows").toList()) {
+      const QVariantMap map = shadow.toMap();
+      cast.append(QStringLiteral("%1 %2 %3 %4")
+                      .arg(map["color"].value<QColor>().rgba(), 8, 16, QLatin1Char('0'))
+                      .arg(map["x"].toDouble())
+                      .arg(map["y"].toDouble())
+                      .arg(map["blur"].toDouble())
+                      .toUpper());
+    }
+    break;
+  }
+  return cast;
+}
+
+TEST(Glass, SurfacesCastTheSharedShadowsOfTheirTheme) {
+  AppTheme& theme = AppTheme::instance();
+  const int mode = theme.themeMode();
+  QmlScene scene(kGlassScene, {480, 360});
+  // Float: black 0x2E dark, 0x0F light, (0, 4), blur 24; high: 0x4A and 0x14, (0, 10), blur 64.
+  const struct {
+    int mode;
+    const char* floating;
+    const char* high;
+  } cases[] = {{AppTheme::Dark, "2E000000 0 4 24", "4A000000 0 10 64"},
+               {AppTheme::Light, "0F000000 0 4 24", "14000000 0 10 64"}};
+  for (const auto& expected : cases) {
+    theme.setThemeMode(expected.mode);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(castShadows(scene, "floating"), QStringList{expected.floating}) << expected.mode;
+    EXPECT_EQ(castShadows(scene, "dialog"), QStringList{expected.high}) << expected.mode;
+    EXPECT_TRUE(castShadows(scene, "unshadowed").isEmpty());
+  }
+  theme.setThemeMode(mode);
 }
 
 }  // namespace
