@@ -12,6 +12,8 @@ FocusScope {
     property Item backdrop: null
     property Item previousFocus: null
     property real shown: 0
+    // The opening's time run through the enter curve, and the closing's, backwards, through the exit curve.
+    readonly property real eased: leaving.running ? QvMotion.exit(shown) : QvMotion.enter(shown)
     property bool closing: false
 
     readonly property alias model: vm
@@ -71,8 +73,8 @@ FocusScope {
             opening.start()
     }
 
-    NumberAnimation { id: opening; target: root; property: "shown"; from: 0; to: 1; duration: root.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve }
-    NumberAnimation { id: leaving; target: root; property: "shown"; to: 0; duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.exitCurve; onFinished: root.finish() }
+    NumberAnimation { id: opening; target: root; property: "shown"; from: 0; to: 1; duration: root.duration }
+    NumberAnimation { id: leaving; target: root; property: "shown"; to: 0; duration: root.duration; onFinished: root.finish() }
 
     Keys.onPressed: event => root.handleKey(event)
 
@@ -95,7 +97,7 @@ FocusScope {
         objectName: "paletteBarrier"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, AppTheme.dark ? 0.56 : 0.28)
-        opacity: root.shown
+        opacity: root.eased
         Accessible.role: Accessible.Button
         Accessible.name: "关闭命令面板"
         Accessible.onPressAction: root.close()
@@ -109,11 +111,11 @@ FocusScope {
     Item {
         id: stage
         anchors.fill: parent
-        opacity: root.shown
+        opacity: root.eased
         transform: Scale {
             origin.x: stage.width / 2
             origin.y: stage.height * 0.375
-            xScale: 0.95 + 0.05 * root.shown
+            xScale: 0.95 + 0.05 * root.eased
             yScale: xScale
         }
 
