@@ -178,6 +178,30 @@ TEST(Hdr10Encoder, KeepsTenBitsAndDeclaresPq) {
     EXPECT_NEAR(screened.samplesAt(320, 180)[plane], kSamples[plane], 1);
 }
 
+// x265 shares tables between its encoders, and lets them go when the last one has closed.
+TEST(HevcEncoders, OutliveOneAnotherAndStartAgainOnceTheLastHasClosed) {
+  const platform::CompressionSettings settings{VideoFormat::Hevc, kSize, kFps, 2000_kbps};
+  const Picture picture = busyPicture(1);
+  const auto encodes = [&](platform::CompressionSession& session, bool keyframe) {
+    return session
+        .compress(picture, {.time = monotonicNow(), .bitrate = settings.bitrate, .forceKeyframe = keyframe})
+        .has_value();
+  };
+  auto first = platform::openCompressionSession(settings);
+  auto second = platform::openCompressionSession(settings);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(encodes(*first, true));
+  first.reset();
+  EXPECT_TRUE(encodes(*second, true));
+  EXPECT_TRUE(encodes(*second, false));
+  second.reset();
+
+  const auto third = platform::openCompressionSession(settings);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(encodes(*third, true));
+  EXPECT_TRUE(encodes(*third, false));
+}
+
 TEST(EncoderStart, FallsBackToWhatTheMachineHasAndAdmitsFailure) {
   const struct {
     std::vector<VideoFormat> available;
