@@ -83,6 +83,9 @@ void Session::sendProbes(const LinkHealth::Probes& due) {
 void Session::punchEveryRoute() {
   const Bytes punch = link_.buildProbe(PacketType::Punch);
   if (!forceRelay_) sendToCandidates(punch);
+  // The host moves its stream to a new address of ours only once a punch answer from there has
+  // proposed it and a sealed packet has proved it, and it sends no punches of its own mid-session.
+  if (isDirect(path_.score)) link_.sendRaw(link_.buildProbe(PacketType::PunchAck), path_.address);
   if (setup_.routes.relay) link_.sendThroughRelay(punch, *setup_.routes.relay);
 }
 

@@ -84,6 +84,7 @@ const Row kRows[] = {
     {"FourMegabitBottleneck", kOpen, Path::Direct, Trouble::Bottleneck},
     {"Blackout", {kKeeping, kOpenNat}, Path::Direct, Trouble::Blackout},
     {"BlackoutThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Blackout},
+    {"ViewerChangesAddress", {kOpenNat, kKeeping}, Path::Direct, Trouble::NewAddress},
     {"ServiceRestarts", {kKeeping, kOpenNat}, Path::Direct, Trouble::ServiceRestart},
     {"AgentKilled", kOpen, Path::Direct, Trouble::AgentKilled},
     {"CaptureHoldsNothingAndReplaysNothing", kOpen, Path::Direct, Trouble::Capture},
@@ -232,7 +233,7 @@ class BadNetwork : public TestWithParam<Row> {
     constexpr std::string_view kSecret = "剪贴板里的秘密 7f3a9c";
     for (int stripe = 0; stripe < 8; ++stripe)
       desktop().paint({.x = stripe * 80, .y = 0, .width = 40, .height = 720}, 0xFFFFFF);
-    viewer()->syncClipboardText(kSecret);
+    viewer().onMain([&](auto& client) { client.syncClipboardText(kSecret); });
     ASSERT_TRUE(eventually([&] { return desktop().clipboardText() == kSecret; }));
     {
       RecordingWindow window(desktop());

@@ -150,6 +150,18 @@ TEST(Session, PairsAgainWhenTheHostIsNotHeardOnANewNetwork) {
   }
 }
 
+TEST(Session, OnANewNetworkProposesItsNewAddressToADirectHost) {
+  for (const auto& [host, proposes] : {std::pair{kPublicHost, true}, {kRelay, false}}) {
+    Running run(host);
+    run.idleFor(100ms);
+    EXPECT_THAT(run.destinationsOf(PunchAck), IsEmpty());
+    run.controls.noteNetworkChange(run.now);
+    run.idleFor(100ms);
+    EXPECT_EQ(run.destinationsOf(PunchAck),
+              proposes ? std::vector{host} : std::vector<platform::SocketAddress>{});
+  }
+}
+
 TEST(Session, InLanModeTakesDataOnlyFromItsPeerAndNeverPairsAgain) {
   Running run(kLanHost, Running::Lan);
   const Bytes data = sealedBy(run.hostKeys, {.type = DataStream}, Bytes(16));
