@@ -2,7 +2,8 @@ import QtQuick
 import Quorvane.Design
 
 // A status dot. While active its glow breathes, 3200 ms growing and 3200 ms shrinking; under
-// reduced motion, when inactive and under the test harness it stands still and costs nothing.
+// reduced motion, when inactive, under the test harness, while its window is hidden and while the
+// app is at rest it stands still and costs nothing.
 Item {
     id: root
 
@@ -13,7 +14,8 @@ Item {
     property real size: 7
 
     readonly property color ink: active ? activeColor : inactiveColor.a > 0 ? inactiveColor : AppTheme.colors.textSecondary
-    readonly property bool pulsing: active && !AppTheme.reducedMotion && !AppTheme.underTest
+    readonly property bool shown: visible && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property bool pulsing: active && !AppTheme.reducedMotion && !AppTheme.underTest && shown && QvRest.awake
     // The eased breath, 0..1.
     property real breath: 0
 
@@ -25,7 +27,7 @@ Item {
     implicitHeight: size
 
     SequentialAnimation {
-        running: root.pulsing && root.visible
+        running: root.pulsing
         loops: Animation.Infinite
         onRunningChanged: if (!running) root.breath = 0
 

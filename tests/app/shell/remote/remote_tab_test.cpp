@@ -10,8 +10,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include "app/design/app_theme.h"
+#include "app/design/rest_watch.h"
 #include "app/services/assist_link_service.h"
 #include "app/services/host_manager.h"
 #include "app/shell/assist_link_keeper.h"
@@ -659,6 +663,60 @@ TEST_F(HostedRemoteTabTest, AnAssistLinkCountsDownOutlivesTheTabAndIsKeptUntilRe
   EXPECT_EQ(keeper.remainText(), QStringLiteral("已过期"));
   keeper.tick();
   EXPECT_FALSE(owner.assistActive());
+}
+
+/// The frames that the window draws in the given time.
+int framesDrawnIn(QQuickWindow& window, std::chrono::milliseconds time) {
+  int frames = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+  QTest::qWait(static_cast<int>(time.count()));
+  QObject::disconnect(counting);
+  return frames;
+}
+
+TEST_F(HostedRemoteTabTest, TheShellDrawsNoFramesAtRestAndBreathesAgainAtTheNextInput) {
+  using app::design::QvRest;
+  using namespace std::chrono_literals;
+  app::ShellServices::install(
+      {.store = store.get(), .auth = auth.get(), .hostManager = host.get(), .serviceUrl = qt(service.url())});
+  // The status dots stand still under the test harness: here they must move as for a person.
+  qunsetenv("QUORVANE_UNDER_TEST");
+  QvRest::instance().setRestAfter(800ms);
+  const std::shared_ptr<void> restore(nullptr, [](void*) {
+    QvRest::instance().setRestAfter(QvRest::kRestAfter);
+    qputenv("QUORVANE_UNDER_TEST", "1");
+  });
+  show(kShell, {1180, 760});
+  ASSERT_NE(item(QStringLiteral("hostCard")), nullptr);
+  QList<QQuickItem*> dots;
+  const std::function<void(QQuickItem*)> collect = [&](QQuickItem* under) {
+    for (QQuickItem* child : under->childItems()) {
+      if (QString::fromLatin1(child->metaObject()->className()).startsWith(u"QvPulseDot")) dots.append(child);
+      collect(child);
+    }
+  };
+  collect(window.contentItem());
+  const auto breathing = [&] {
+    return std::count_if(dots.begin(), dots.end(),
+                         [](QQuickItem* dot) { return dot->property("pulsing").toBool(); });
+  };
+
+  QTest::mouseMove(&window, {600, 400});
+  ASSERT_TRUE(QvRest::instance().awake());
+  EXPECT_GE(breathing(), 2);  // the title bar's pill and the rail's tile: the host agent runs
+  EXPECT_GT(framesDrawnIn(window, 500ms), 5);
+
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QvRest::instance().awake(); }, 5000));
+  QTest::qWait(300);  // the last frame asked for is drawn
+  EXPECT_EQ(breathing(), 0);
+  EXPECT_LE(framesDrawnIn(window, 1000ms), 1);
+
+  QTest::mouseMove(&window, {610, 410});
+  EXPECT_GE(breathing(), 2);
+  EXPECT_GT(framesDrawnIn(window, 500ms), 5);
+  window.hide();  // closed into the tray, the dots rest at once
+  EXPECT_EQ(breathing(), 0);
 }
 
 TEST_F(RemoteTabTest, TheCardCopiesHidesAndRenewsThePassword) {
