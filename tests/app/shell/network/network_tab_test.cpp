@@ -420,5 +420,22 @@ TEST_F(NetworkTab, TheLicenceNoticeOpensAndCloses) {
   EXPECT_TRUE(visible("licenceText").isEmpty());
 }
 
+// The palette can change tabs while a dialog of this one is open: the dialog must not stay behind
+// over another tab, with nothing left to add its rule or room to.
+TEST_F(NetworkTab, ItsDialogsGoWithTheTab) {
+  signIn();
+  for (const auto& [opener, button] :
+       {std::pair{"addRuleButton", "ruleSave"}, std::pair{"createRoomButton", "roomCreate"},
+        std::pair{"licenceButton", "licenceClose"}}) {
+    showTab();
+    ASSERT_TRUE(waitForState("empty"));
+    click(opener);
+    ASSERT_FALSE(visible(button).isEmpty()) << opener;
+    delete item("networkTab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visible(button).isEmpty(); }, 2000)) << opener;
+    closeScreen();
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::test
