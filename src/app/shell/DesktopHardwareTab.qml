@@ -8,7 +8,7 @@ DesktopPageContainer {
     id: root
 
     readonly property alias model: vm
-    readonly property bool sideBySide: contentWidth >= 680
+    readonly property bool sideBySide: vm.sideBySide(contentWidth)
     readonly property real halfWidth: (contentWidth - 16) / 2
 
     objectName: "hardwareTab"

@@ -89,6 +89,10 @@ QString HardwareTabViewModel::driverPage() {
   return page.isEmpty() ? kDefaultDriverPage : page;
 }
 
+bool HardwareTabViewModel::sideBySide(double width) {
+  return width >= kSideBySideWidth;
+}
+
 void HardwareTabViewModel::restart() {
   if (host_ != nullptr) (void)host_->restartHost();
 }

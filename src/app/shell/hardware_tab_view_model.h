@@ -58,6 +58,8 @@ class HardwareTabViewModel : public QObject {
   [[nodiscard]] QString vddUnplugCmd() const;
   /// The driver's download page: the setting, else the default.
   [[nodiscard]] static QString driverPage();
+  /// Whether a page of that content width shows the pipeline and virtual display cards side by side.
+  Q_INVOKABLE [[nodiscard]] static bool sideBySide(double width);
 
   /// Restarts the agent, or starts it when it is not running; not awaited.
   Q_INVOKABLE void restart();
