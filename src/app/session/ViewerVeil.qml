@@ -32,11 +32,16 @@ Item {
         id: backdrop
         anchors.fill: parent
 
-        Rectangle {
+        // Without a device: dark, lightest a little above the centre.
+        RadialGradient {
+            objectName: "veilGradient"
             anchors.fill: parent
+            verticalOffset: -0.12 * height
+            horizontalRadius: 0.75 * Math.max(width, height)
+            verticalRadius: 0.75 * Math.max(width, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#14161c" }
-                GradientStop { position: 0.42; color: "#1d2029" }
+                GradientStop { position: 0.0; color: "#22252f" }
+                GradientStop { position: 0.5; color: "#12141a" }
                 GradientStop { position: 1.0; color: "#050608" }
             }
         }

@@ -171,6 +171,35 @@ TEST_F(QualitySheetTest, DoneCommitsATypedSizeOnlyOnTheVirtualDisplay) {
   EXPECT_TRUE(chosen().isEmpty());
 }
 
+// The Remote tab loads the sheet from its file, the way a Loader loads any page: it must come up
+// there too, not only where it is declared inline.
+TEST_F(QualitySheetTest, OpensFromItsFileAsTheRemoteTabLoadsIt) {
+  const QByteArray scene = R"(
+import QtQuick
+import Quorvane.Design
+
+Item {
+    property var chosen: []
+    function open() { return QvPopups.showQvBottomSheet(body) }
+    QvOverlayHost { anchors.fill: parent }
+    Component {
+        id: body
+        Loader {
+            Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/Session/QualitySheet.qml",
+                                             { initial: ({}), report: config => chosen = chosen.concat([config]) })
+        }
+    }
+}
+)";
+  root = showScene(qml, window, scene, {900, 620});
+  ASSERT_NE(root, nullptr);
+  QMetaObject::invokeMethod(root.get(), "open");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("sheetDone") != nullptr; }, 2000)) << "the sheet is shown";
+  QTest::qWait(350);
+  click("sheetFps90");
+  EXPECT_EQ(root->property("chosen").toList().size(), 1);
+}
+
 TEST_F(QualitySheetTest, ShowsItsSectionsAtTheSmallestAndDefaultSizesInBothThemes) {
   for (const int theme : {1, 2}) {
     app::design::AppTheme::instance().setThemeMode(theme);

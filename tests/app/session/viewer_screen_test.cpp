@@ -209,6 +209,32 @@ TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
   }
 }
 
+// An assist-link session comes with no device code: nothing connects from the screen, the capsule
+// flies from no card, and the veil is the dark gradient, lightest a little above the centre.
+TEST_F(ViewerScreenTest, WithoutADeviceCodeTheVeilIsTheDarkGradient) {
+  root = showScene(qml, window, R"(
+import QtQuick
+import Quorvane.Session
+
+ViewerScreen { objectName: "screen"; anchors.fill: parent; displayName: "书房电脑" }
+)",
+                   {900, 620});
+  session = sessionOf(root.get());
+  ASSERT_NE(session, nullptr);
+  QTest::qWait(400);
+  EXPECT_TRUE(engine.callsOf("connectP2p").isEmpty());
+  EXPECT_EQ(find("capsule")->property("heroTag"), QString());
+  ASSERT_NE(find("veilGradient"), nullptr);
+
+  const QImage image = window.grabWindow();
+  const int lit = qGray(image.pixel(450, 250));
+  // Left and right of that point, and above and below the picture's middle, it is darker.
+  for (const QPoint edge : {QPoint(10, 250), QPoint(889, 250), QPoint(450, 10), QPoint(450, 609)}) {
+    EXPECT_GT(lit, qGray(image.pixel(edge)) + 2) << edge.x() << "," << edge.y();
+  }
+  EXPECT_GE(lit, qGray(image.pixel(450, 400))) << "lightest above the centre";
+}
+
 TEST_F(ViewerScreenTest, PushedOnAPageStackItClosesItsPageWhenLeft) {
   root = showScene(qml, window, R"(
 import QtQuick
