@@ -31,15 +31,28 @@ Item {
             frame.close(undefined)
     }
 
+    // The new-folder dialog open over the browser, or null. It goes with the browser, which goes
+    // with its session's screen.
+    property var folderDialog: null
+
     function askNewFolder() {
         if (!browser.mayCreateFolder())
             return
         const asked = QvPopups.showQvDialog(newFolderDialog, { maxWidth: 380 })
-        if (asked)
+        if (asked) {
+            root.folderDialog = asked
             asked.closed.connect(result => {
-                if (root && typeof result === "string" && result !== "")
+                if (root.folderDialog === asked)
+                    root.folderDialog = null
+                if (typeof result === "string" && result !== "")
                     browser.createFolder(result)
             })
+        }
+    }
+
+    Component.onDestruction: {
+        if (root.folderDialog)
+            root.folderDialog.destroy()
     }
 
     LiveFileTransferSheetModel {

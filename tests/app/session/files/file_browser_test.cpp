@@ -246,9 +246,13 @@ TEST_P(FileBrowserAtSize, BrowsesSortsAndMakesAFolder) {
   EXPECT_EQ(rowNames().first(), "docs");
   EXPECT_EQ(peer.requests().size(), asked);
 
-  // A browser still open when its session's screen goes closes with it.
+  // A browser still open when its session's screen goes closes with it, and so does the new-folder
+  // dialog open over it.
+  tap("newFolderButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("folderName") != nullptr; }, 5000));
   delete item("screen");
   EXPECT_TRUE(QTest::qWaitFor([&] { return item("fileSheet") == nullptr; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item("newFolderDialog") == nullptr; }, 5000));
 }
 
 TEST_P(FileBrowserAtSize, DownloadsAndUploadsShowTheirProgressOnThePill) {
