@@ -12,7 +12,13 @@ namespace {
 using wire::ControlCommandCode;
 using wire::PacketType;
 
+constexpr uint8_t kButtonInputKind = 2;
+constexpr uint8_t kKeyInputKind = 4;
 constexpr uint8_t kUnicodeInputKind = 6;
+constexpr uint8_t kPressedFlag = 0x01;
+/// Nothing acknowledges input, and a lost release would leave a key or a button down on the host, so
+/// releases go out more than once. The host ignores an event whose id repeats the one before it.
+constexpr int kReleaseCopies = 3;
 /// Nothing acknowledges a goodbye, so it is said twice.
 constexpr int kGoodbyeCopies = 2;
 
@@ -171,7 +177,9 @@ void P2pStreamClient::requestKeyframe() {
 
 void P2pStreamClient::sendInput(uint8_t kind, uint8_t flags, uint16_t d1, uint16_t d2, uint16_t d3) {
   const wire::InputEventData event{kind, flags, d1, d2, d3, nextInputEventId_++};
-  sendControlPacket(PacketType::InputEvent, event.serialize());
+  const bool releases = (kind == kButtonInputKind || kind == kKeyInputKind) && (flags & kPressedFlag) == 0;
+  for (int copy = 0; copy < (releases ? kReleaseCopies : 1); ++copy)
+    sendControlPacket(PacketType::InputEvent, event.serialize());
   noteUserInput();
 }
 

@@ -87,6 +87,17 @@ TEST_F(LanSession, CarriesTheUsersCommandsAndSaysGoodbyeTwice) {
   EXPECT_FALSE(viewer->isRunning());
 }
 
+TEST_F(LanSession, SendsEachReleaseThreeTimesSoThatOneLostLeavesNothingDown) {
+  viewer->sendInput(4, 1, 'Q', 0, 0);
+  viewer->sendInput(4, 0, 'Q', 0, 0);
+  viewer->sendInput(2, 0, 1, 0, 0);
+  const Packet keyDown{InputEvent, {4, 1, 0, 'Q', 0, 0, 0, 0, 0, 0, 0, 1}};
+  const Packet keyUp{InputEvent, {4, 0, 0, 'Q', 0, 0, 0, 0, 0, 0, 0, 2}};
+  const Packet buttonUp{InputEvent, {2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3}};
+  EXPECT_TRUE(host.received.becomes(
+      AllOf(Contains(keyDown).Times(1), Contains(keyUp).Times(3), Contains(buttonUp).Times(3))));
+}
+
 TEST_F(LanSession, DeliversAllThatAHostCanSend) {
   const test::TempFolder folder;
   const auto download = folder.path() / "notes.txt";
