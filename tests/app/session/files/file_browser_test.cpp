@@ -246,6 +246,20 @@ TEST_P(FileBrowserAtSize, BrowsesSortsAndMakesAFolder) {
   EXPECT_EQ(rowNames().first(), "docs");
   EXPECT_EQ(peer.requests().size(), asked);
 
+  // Left in an empty folder, it starts again at the roots.
+  tap("row:docs");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames() == QStringList({"photos"}); }, 30'000));
+  tap("row:photos");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(item("emptyText")); }, 30'000));
+  tap("closeButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("fileSheet") == nullptr; }, 5000));
+  openBrowser();
+  waitForListing();
+  EXPECT_EQ(text("pathLine"), "远程磁盘与常用目录 · 不中断画面");
+  EXPECT_EQ(rowNames(), QStringList({"磁盘"}));
+  tap("row:磁盘");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text("pathLine") == "/"; }, 30'000));
+
   // A browser still open when its session's screen goes closes with it, and so does the new-folder
   // dialog open over it.
   tap("newFolderButton");
