@@ -1,6 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "engine/video/live/live_viewer.h"
@@ -49,6 +50,15 @@ class LiveSession : public Test {
                               << " after " << pictures_ << " pictures";
   }
 
+  /// Waits until the viewer's log holds the line.
+  bool logSays(const std::string& line) {
+    return test::eventually([&] {
+      const auto lines = viewer_.log();
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const auto& l) { return l.find(line) != std::string::npos; });
+    });
+  }
+
   test::Desktop desktop_;
   test::RunningService service_;
   const std::string account_ = service_.signUp();
@@ -73,7 +83,7 @@ TEST_F(LiveSession, ShowsTheHostsScreenInH264AndHevcAcrossSizeAndCodecChanges) {
   config.codec = wire::VideoCodec::Hevc;
   viewer_.configure(config);
   EXPECT_TRUE(viewerSees(0x2060D0, {640, 360}));
-  EXPECT_THAT(viewer_.log(), Contains(HasSubstr("VideoToolbox H.265 ready (640x360")));
+  EXPECT_TRUE(logSays("VideoToolbox H.265 ready (640x360"));
 
   config.width = 960;
   config.height = 540;
@@ -81,8 +91,9 @@ TEST_F(LiveSession, ShowsTheHostsScreenInH264AndHevcAcrossSizeAndCodecChanges) {
   EXPECT_TRUE(viewerSees(0x20A040, {960, 540}));
   config.codec = wire::VideoCodec::H264;
   viewer_.configure(config);
+  // The old decoder may still show the new colour before the new codec's first picture.
+  EXPECT_TRUE(logSays("VideoToolbox H.264 ready (960x540"));
   EXPECT_TRUE(viewerSees(0xE0C040, {960, 540}));
-  EXPECT_THAT(viewer_.log(), Contains(HasSubstr("VideoToolbox H.264 ready (960x540")));
 }
 
 }  // namespace
