@@ -101,21 +101,16 @@ bool SessionInputArea::event(QEvent* event) {
       return true;
     case QEvent::NativeGesture: {
       auto* gesture = static_cast<QNativeGestureEvent*>(event);
-      if (zoomsView_) {
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-          emit viewZoomed(1.0 + gesture->value(), gesture->position());
-        }
-        event->accept();
-        return true;
-      }
       ViewerInput* target = input();
-      if (target == nullptr) break;
       if (gesture->gestureType() == Qt::BeginNativeGesture) {
         gestureScale_ = 1.0;
-        target->panZoomStarted();
+        if (target != nullptr) target->panZoomStarted();
       } else if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+        // The 1:1 view zooms with the fingers, and the remote computer still sees its own zoom
+        // gesture, as it does in the fitted view.
+        if (zoomsView_) emit viewZoomed(1.0 + gesture->value(), gesture->position());
         gestureScale_ *= 1.0 + gesture->value();
-        target->panZoomUpdated(gestureScale_, 0, 0);
+        if (target != nullptr) target->panZoomUpdated(gestureScale_, 0, 0);
       }
       event->accept();
       return true;

@@ -20,7 +20,7 @@ class SessionInputArea : public QQuickItem {
   /// The item that shows the picture at its own size (the 1:1 view), or null when the picture is
   /// fitted into this area.
   Q_PROPERTY(QQuickItem* picture READ picture WRITE setPicture NOTIFY pictureChanged)
-  /// A pinch zooms the local view (the 1:1 picture) instead of going to the remote computer.
+  /// A pinch also zooms the local view (the 1:1 picture); its steps still go to the remote computer.
   Q_PROPERTY(bool zoomsView MEMBER zoomsView_ NOTIFY zoomsViewChanged)
 
  public:
@@ -35,7 +35,7 @@ class SessionInputArea : public QQuickItem {
   void sessionChanged();
   void pictureChanged();
   void zoomsViewChanged();
-  /// A pinch step while `zoomsView`: the view's scale grows by `factor` about `position`.
+  /// A pinch update while `zoomsView`: the view's scale grows by `factor` about `position`.
   void viewZoomed(double factor, QPointF position);
 
  protected:

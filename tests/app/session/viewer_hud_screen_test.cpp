@@ -166,23 +166,27 @@ TEST_F(ViewerHudScreenTest, AnnouncesFilesDraggedOverTheWindow) {
   }
 }
 
-TEST_F(ViewerHudScreenTest, APinchAtOneToOneZoomsThePictureAndClicksStillLandOnThePixel) {
+TEST_F(ViewerHudScreenTest, APinchAtOneToOneZoomsThePictureAndTheRemoteComputerAndClicksStillLandOnThePixel) {
   open({1180, 760});
   session->setOneToOne(true);
   QTest::qWait(100);
   QObject* view = root->findChild<QObject*>("oneToOneView");
   ASSERT_NE(view, nullptr);
-  const auto pinch = [&](double step) {
-    QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, {590, 380},
-                             {590, 380}, window.mapToGlobal(QPoint(590, 380)), step, {});
+  const auto gesture = [&](Qt::NativeGestureType type, double step) {
+    QNativeGestureEvent zoom(type, QPointingDevice::primaryPointingDevice(), 2, {590, 380}, {590, 380},
+                             window.mapToGlobal(QPoint(590, 380)), step, {});
     QCoreApplication::sendEvent(&window, &zoom);
   };
+  const auto pinch = [&](double step) { gesture(Qt::ZoomNativeGesture, step); };
+  const QStringList zoomIn{"key 17 down", "wheel 120 0", "key 17 up"};
   engine.forgetCalls();
+  gesture(Qt::BeginNativeGesture, 0);
   pinch(0.5);
   QTest::qWait(50);
   EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 1.5);
-  EXPECT_TRUE(inputLines(engine).isEmpty()) << "the pinch is the view's, not the remote computer's";
+  EXPECT_EQ(inputLines(engine), zoomIn) << "the remote computer sees its zoom gesture too";
   shoot("one-to-one-zoomed");
+  engine.forgetCalls();
 
   // The 1920 x 1080 picture at 1.5, the pinch's point kept where it was: the remote (590, 380).
   QTest::mouseClick(&window, Qt::LeftButton, {}, {590, 380});
@@ -191,10 +195,16 @@ TEST_F(ViewerHudScreenTest, APinchAtOneToOneZoomsThePictureAndClicksStillLandOnT
   EXPECT_TRUE(inputLines(engine).contains("button 1 down " + at))
       << inputLines(engine).join(", ").toStdString();
 
+  engine.forgetCalls();
   pinch(9);
   EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 2.5);
+  EXPECT_EQ(inputLines(engine), zoomIn) << "the remote zoom has no local limit";
+  pinch(0.002);  // the total scale moves from 15 to 15.03
+  EXPECT_EQ(inputLines(engine), zoomIn) << "a change of 0.04 or less is no remote step";
+  engine.forgetCalls();
   for (int i = 0; i < 6; ++i) pinch(-0.5);
   EXPECT_DOUBLE_EQ(view->property("zoom").toDouble(), 0.8);
+  EXPECT_EQ(inputLines(engine).filter("wheel 65416 0").size(), 6) << "each shrinking step zooms out";
 }
 
 }  // namespace
