@@ -311,6 +311,22 @@ void LocalStore::upsertDevice(const SavedDevice& device) {
   notifyAndSave();
 }
 
+void LocalStore::rekeyDevice(const QString& oldId, const SavedDevice& device) {
+  if (oldId == device.id) return upsertDevice(device);
+  QList<SavedDevice>& devices = state_.devices;
+  const auto old = std::ranges::find(devices, oldId, &SavedDevice::id);
+  if (old == devices.end()) return upsertDevice(device);
+  const qsizetype place = old - devices.begin();
+  devices[place] = device;
+  for (qsizetype i = devices.size() - 1; i >= 0; --i) {
+    if (i != place && devices[i].id == device.id) devices.removeAt(i);
+  }
+  // Both ids' sealed passwords are stale now; the next write seals the device's own again.
+  secrets_.devices.remove(oldId);
+  secrets_.devices.remove(device.id);
+  notifyAndSave();
+}
+
 void LocalStore::removeDevice(const QString& id) {
   state_.devices.removeIf([&](const SavedDevice& device) { return device.id == id; });
   secrets_.devices.remove(id);

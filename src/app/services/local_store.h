@@ -99,6 +99,9 @@ class LocalStore : public QObject {
                         bool isP2p, const QString& password);
   /// Replaces the first device with the same id in place, else inserts the device first.
   void upsertDevice(const SavedDevice& device);
+  /// Puts `device` in the place of the entry `oldId`, under its own id, and drops any other entry
+  /// that already held that id; inserts it first when `oldId` is not saved.
+  void rekeyDevice(const QString& oldId, const SavedDevice& device);
   /// Removes every device with that id.
   void removeDevice(const QString& id);
   void toggleFavorite(const QString& id);

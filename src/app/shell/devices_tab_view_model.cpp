@@ -159,10 +159,13 @@ bool DevicesTabViewModel::saveDevice(const QString& existingId, const QString& n
   device.password = password.trimmed();
   device.favorite = existing ? existing->favorite : true;
   device.lastConnectedMs = existing ? existing->lastConnectedMs : QDateTime::currentMSecsSinceEpoch();
-  // An entry whose code changed leaves its old id, so two entries never hold one code and an edit
-  // never lands on another device's entry.
-  if (existing && existing->id != device.id) store_->removeDevice(existing->id);
-  store_->upsertDevice(device);
+  // An entry whose code changed takes the id of its new code in its own place, so two entries never
+  // hold one code and a later connection to the old code never lands on it.
+  if (existing) {
+    store_->rekeyDevice(existing->id, device);
+  } else {
+    store_->upsertDevice(device);
+  }
   return true;
 }
 

@@ -62,24 +62,31 @@ TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
   EXPECT_EQ(savedIds(), (QStringList{"p2p:555000111", "p2p:123456789"}));
   shoot(QStringLiteral("devices"));
 
-  // The second card is 123456789. Its new code gives it the id of that code: no second entry
-  // keeps the old code, and the other device's entry is untouched.
+  // The second card is 123456789. Its new code gives it the id of that code in its own place: no
+  // entry keeps the old code, and the other device's entry is untouched.
   click(visible("savedEdit").at(1));
   typeInto("deviceCodeField", QStringLiteral("987 654 321"));
   typeInto("devicePasswordField", QStringLiteral("pw"));
   press(Qt::Key_Return);
   QTest::qWait(400);
+  EXPECT_EQ(savedIds(), (QStringList{"p2p:555000111", "p2p:987654321"}));
+  EXPECT_EQ(store->devices().last().deviceId, QStringLiteral("987654321"));
+  EXPECT_EQ(store->devices().last().password, QStringLiteral("pw"));
+  EXPECT_EQ(store->devices().last().lastConnectedMs, added.lastConnectedMs);
+  EXPECT_EQ(store->devices().first().name, QStringLiteral("办公室"));
+  // A connection to the new code meets that entry instead of making a second one.
+  store->recordConnection({}, QStringLiteral("987654321"), {}, 23800, true, {});
+  QTest::qWait(100);  // the cards are made again
   EXPECT_EQ(savedIds(), (QStringList{"p2p:987654321", "p2p:555000111"}));
-  EXPECT_EQ(store->devices().first().deviceId, QStringLiteral("987654321"));
   EXPECT_EQ(store->devices().first().password, QStringLiteral("pw"));
-  EXPECT_EQ(store->devices().last().name, QStringLiteral("办公室"));
 
-  // Editing it onto the other device's code leaves one entry for that code.
+  // Editing it onto the other device's code leaves one entry for that code, with what was typed.
   click(visible("savedEdit").at(0));
   typeInto("deviceCodeField", QStringLiteral("555000111"));
   click("deviceSave");
   QTest::qWait(400);
   EXPECT_EQ(savedIds(), QStringList{"p2p:555000111"});
+  EXPECT_EQ(store->devices().first().password, QStringLiteral("pw"));
 
   click("favoriteButton");
   EXPECT_FALSE(store->devices().first().favorite);
