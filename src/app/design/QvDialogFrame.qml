@@ -11,12 +11,21 @@ FocusScope {
     property bool barrierDismissible: true
     property real maxWidth: 420
     property Item previousFocus: null
+    // The general look, which a modal of its own may change.
+    property color barrierColor: AppTheme.barrierColor
+    property string barrierName: "关闭弹窗"
+    property int duration: 220
+    // Below 0 the dialog grows from a window-sized scale.
+    property real fromScale: -1
+    // Both ways on an ease-out cubic instead of the enter and exit curves.
+    property bool outCubic: false
 
     property bool closing: false
     property var result: undefined
     property real shown: 0
-    readonly property real beginScale: QvMotion.dialogBeginScale(width, height)
-    readonly property real eased: closeAnimation.running ? QvMotion.exit(shown) : QvMotion.enter(shown)
+    readonly property real beginScale: fromScale >= 0 ? fromScale : QvMotion.dialogBeginScale(width, height)
+    readonly property real eased: outCubic ? 1 - Math.pow(1 - shown, 3)
+                                           : closeAnimation.running ? QvMotion.exit(shown) : QvMotion.enter(shown)
 
     signal closed(var result)
 
@@ -57,7 +66,7 @@ FocusScope {
         property: "shown"
         from: 0
         to: 1
-        duration: 220
+        duration: frame.duration
     }
 
     NumberAnimation {
@@ -65,17 +74,17 @@ FocusScope {
         target: frame
         property: "shown"
         to: 0
-        duration: 220
+        duration: frame.duration
         onFinished: frame.finish()
     }
 
     Rectangle {
         id: barrier
         anchors.fill: parent
-        color: AppTheme.barrierColor
+        color: frame.barrierColor
         opacity: frame.eased
         Accessible.role: Accessible.Button
-        Accessible.name: "关闭弹窗"
+        Accessible.name: frame.barrierName
 
         MouseArea {
             anchors.fill: parent

@@ -31,12 +31,18 @@ Item {
     }
 
     function openDialog(component, options) {
-        return dialogFrame.createObject(layer, {
+        const properties = {
             content: component,
             barrierDismissible: options.barrierDismissible !== false,
             maxWidth: options.maxWidth !== undefined ? options.maxWidth : 420,
             previousFocus: focusedItem()
-        })
+        }
+        // A modal of its own look: its barrier, label, timing, starting scale and curve.
+        for (const key of ["barrierColor", "barrierName", "duration", "fromScale", "outCubic"]) {
+            if (options[key] !== undefined)
+                properties[key] = options[key]
+        }
+        return dialogFrame.createObject(layer, properties)
     }
 
     function openSheet(component) {

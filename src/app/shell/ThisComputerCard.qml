@@ -23,7 +23,14 @@ QvCard {
     }
 
     function showQrPairModal() {
-        QvPopups.showQvDialog(qrDialog, { maxWidth: 310 })
+        QvPopups.showQvDialog(qrDialog, {
+            maxWidth: 310,
+            barrierColor: Qt.rgba(0, 0, 0, 0.54),
+            barrierName: "关闭扫码弹窗",
+            duration: 240,
+            fromScale: 0.92,
+            outCubic: true
+        })
     }
 
     Column {

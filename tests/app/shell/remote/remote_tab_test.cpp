@@ -503,17 +503,40 @@ TEST_F(RemoteTabTest, TheQrCodeOnScreenDecodesToThePairingLink) {
   if (!hostName.isEmpty()) expected += QStringLiteral("&name=") + hostName;
   EXPECT_EQ(card->pairingLink(), expected);
 
+  const auto closed = [&] {
+    return QTest::qWaitFor([&] { return scene->findChildren<QQuickItem*>("pairingMatrix").isEmpty(); }, 5000);
+  };
+  const QPoint outside(6, 6);
+  const QColor bare = window.grabWindow().pixelColor(outside);
   click("scanChip");
   ASSERT_NE(item("pairingMatrix"), nullptr);
   QTest::qWait(400);
-  EXPECT_EQ(decodeWithZbar(window.grabWindow(), QStringLiteral("qr-dialog")), expected);
+  const QImage opened = window.grabWindow();
+  EXPECT_EQ(decodeWithZbar(opened, QStringLiteral("qr-dialog")), expected);
+  // Its barrier is black at 54 %, whatever the theme's dialogs use.
+  const QColor dimmed = opened.pixelColor(outside);
+  for (const auto& [under, over] :
+       {std::pair{bare.red(), dimmed.red()}, {bare.green(), dimmed.green()}, {bare.blue(), dimmed.blue()}}) {
+    EXPECT_NEAR(over, under * 0.46, 3) << under;
+  }
+
+  // The close button and a tap outside the card close it.
+  click("closeQr");
+  ASSERT_TRUE(closed());
+  click("scanChip");
+  ASSERT_NE(item("pairingMatrix"), nullptr);
+  QTest::qWait(400);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, outside);
+  ASSERT_TRUE(closed());
+  click("scanChip");
+  ASSERT_NE(item("pairingMatrix"), nullptr);
+  QTest::qWait(400);
 
   // The link stays fixed while the dialog is open, and copying it closes the dialog.
   card->renewPassword();
   click("copyPairLink");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return scene->findChildren<QQuickItem*>("pairingMatrix").isEmpty(); }, 5000));
+  EXPECT_TRUE(closed());
 }
 
 TEST_F(RemoteTabTest, ALongerLinkNeedsALargerCodeInTheSameArea) {
