@@ -615,6 +615,27 @@ TEST_F(HostedRemoteTabTest, ARenewedPasswordRestartsTheAgentWhichThenRefusesTheO
       {.signalingUrl = service.signalingUrl(), .deviceId = deviceId, .password = old.toStdString()}));
 }
 
+TEST_F(HostedRemoteTabTest, ThePipelineBadgeShowsWhatTheAgentReportsOfItsSession) {
+  app::AssistLinkKeeper keeper(links);
+  app::HostCardViewModel card(*store, *auth, host.get(), keeper);
+  const QString before = app::HostReadings().pipelineLabel;
+  EXPECT_EQ(card.pipelineLabel(), before);  // the agent has started no pipeline yet
+
+  ScriptedViewer viewer;
+  ASSERT_TRUE(viewer.pair({.signalingUrl = service.signalingUrl(),
+                           .deviceId = store->hostDeviceId().toStdString(),
+                           .password = store->hostPassword().toStdString()}));
+  ASSERT_TRUE(viewer.connectDirectly(static_cast<uint16_t>(host->activeUdpPort())));
+  ASSERT_TRUE(viewer.configure(
+      {.width = 640, .height = 360, .fps = 30, .bitrateKbps = 4000_kbps, .codec = wire::VideoCodec::H264}));
+  QSignalSpy changed(&card, &app::HostCardViewModel::changed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card.pipelineLabel() != before; }, 20'000));
+  EXPECT_FALSE(changed.isEmpty());
+  EXPECT_TRUE(card.pipelineLabel().contains(QStringLiteral("640x360@30Hz")))
+      << card.pipelineLabel().toStdString();
+  EXPECT_FALSE(card.pipelineLabel().contains(u'|'));
+}
+
 TEST(AssistCountdown, ShowsWholeMinutesAndSeconds) {
   const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
   const std::pair<qint64, const char*> cases[] = {
