@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <memory>
 
@@ -212,6 +213,8 @@ TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
 // An assist-link session comes with no device code: nothing connects from the screen, the capsule
 // flies from no card, and the veil is the dark gradient, lightest a little above the centre.
 TEST_F(ViewerScreenTest, WithoutADeviceCodeTheVeilIsTheDarkGradient) {
+  // No picture yet: only the veil shows.
+  engine.answer("getTextureId", [](const QVariant&) { return app::MethodAnswer::of(-1); });
   root = showScene(qml, window, R"(
 import QtQuick
 import Quorvane.Session
@@ -224,11 +227,15 @@ ViewerScreen { objectName: "screen"; anchors.fill: parent; displayName: "书房�
   QTest::qWait(400);
   EXPECT_TRUE(engine.callsOf("connectP2p").isEmpty());
   EXPECT_EQ(find("capsule")->property("heroTag"), QString());
-  ASSERT_NE(find("veilGradient"), nullptr);
+  auto* gradient = qobject_cast<QQuickItem*>(find("veilGradient"));
+  ASSERT_NE(gradient, nullptr);
+  EXPECT_TRUE(gradient->isVisible());
 
+  // The software renderer draws no shader effects, so the picture is looked at only where a
+  // graphics API draws it.
+  if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software) return;
   const QImage image = window.grabWindow();
   const int lit = qGray(image.pixel(450, 250));
-  // Left and right of that point, and above and below the picture's middle, it is darker.
   for (const QPoint edge : {QPoint(10, 250), QPoint(889, 250), QPoint(450, 10), QPoint(450, 609)}) {
     EXPECT_GT(lit, qGray(image.pixel(edge)) + 2) << edge.x() << "," << edge.y();
   }
