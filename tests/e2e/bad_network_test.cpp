@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <set>
 
 #include "platform/socket_address.h"
 #include "platform/udp_socket.h"
@@ -145,8 +146,11 @@ struct Network {
                          lab.serviceAddress()};
   const std::string account = service.signUp();
   const std::string guest = service.signUp("13900000000");
-  std::optional<RunningAgent> agent{RunningAgent::Options{
-      .signalingUrl = service.signalingUrl(), .authToken = account, .launcher = lab.launcher(Room::Host)}};
+  [[nodiscard]] RunningAgent::Options agentOptions() const {
+    return {
+        .signalingUrl = service.signalingUrl(), .authToken = account, .launcher = lab.launcher(Room::Host)};
+  }
+  std::optional<RunningAgent> agent{agentOptions()};
   ScreeningRoom room;
   std::optional<transport::RunningClient> viewer;
 };
@@ -283,7 +287,14 @@ TEST_P(BadNetwork, Holds) {
 
   if (row.trouble == Trouble::AgentKilled) {
     net_->agent->process().signal(SIGKILL);
-    EXPECT_TRUE(viewer().reports("statusText", "已断开"));
+    // The transport names no status for a host that has fallen silent; it notices, and punches again.
+    EXPECT_TRUE(viewer().log.becomes(Contains(HasSubstr("Link silent"))));
+    EXPECT_THAT(viewer().stats.all().back(), HasEntry("statusText", "已直连 " + net_->lab.hostAddress()));
+    // The host comes back as a new agent, and connecting again shows its screen.
+    net_->agent.emplace(net_->agentOptions());
+    ASSERT_TRUE(eventually([&] { return net_->service.isOnline(net_->account, RunningAgent::kDeviceId); }));
+    connect();
+    EXPECT_TRUE(viewerSees(0x2060D0));
     return;
   }
 
