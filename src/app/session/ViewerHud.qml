@@ -28,7 +28,10 @@ Item {
         onEntered: hudState.reveal(false)
     }
 
-    // The rows are made inside the capsule, from where these names are reached.
+    // The rows are made inside the capsule, from where these names are reached through the rows'
+    // creation context. This file must not declare its components bound: the capsule's loader gives
+    // each row a context of its own, which a bound component refuses ("Cannot instantiate bound
+    // component outside its creation context"), and the bar would be empty.
     // qmllint disable unqualified
     Component {
         id: leadingRow

@@ -10,7 +10,9 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 
 bool comesFromQml(const QMessageLogContext& context, const QString& message) {
-  static const QRegularExpression qmlLocation(QStringLiteral(R"(\.qml:\d+)"));
+  // The engine names the document, with a line where it has one and without where it has none
+  // (a component that cannot be made: "qrc:/.../Hud.qml: Cannot instantiate ...").
+  static const QRegularExpression qmlLocation(QStringLiteral(R"(\.qml:|^<Unknown File>: )"));
   const QLatin1StringView category(context.category != nullptr ? context.category : "");
   return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
          category.startsWith(QLatin1StringView("qt.qml")) || qmlLocation.match(message).hasMatch();
