@@ -74,4 +74,13 @@ Item {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, Math.min(140, Math.max(0, Math.round(140 * veil.level))) / 255)
     }
+
+    // Until the session is live, the pointer stays here: nothing reaches a remote computer that
+    // is not shown. (The veil is disabled while live, and this with it.)
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
 }

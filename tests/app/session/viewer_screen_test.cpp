@@ -183,6 +183,21 @@ TEST_F(ViewerScreenTest, NothingStaysHeldWhenALocalPanelTakesTheFocus) {
   QTest::keyRelease(&window, Qt::Key_Shift);
 }
 
+TEST_F(ViewerScreenTest, UntilTheSessionIsLiveThePointerReachesNoRemoteComputer) {
+  open({900, 620});
+  const QPoint onPicture(200, 450);
+  EXPECT_TRUE(clickAt(onPicture).isEmpty()) << "connecting";
+  QTest::mouseMove(&window, {300, 400});
+  EXPECT_TRUE(inputLines(engine).isEmpty()) << "connecting, hovering";
+
+  engine.emitEvent({{"connected", false}, {"statusText", "设备密码错误"}, {"failed", true}});
+  QTest::qWait(50);
+  EXPECT_TRUE(clickAt(onPicture).isEmpty()) << "failed";
+
+  goLive();
+  EXPECT_FALSE(clickAt(onPicture).isEmpty()) << "live";
+}
+
 TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
   for (const QSize size : {QSize(900, 620), QSize(1180, 760)}) {
     engine.forgetCalls();
