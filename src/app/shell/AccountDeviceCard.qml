@@ -40,6 +40,7 @@ QvCard {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
+                scale: Math.min(1, (parent.width - 16) / Math.max(1, implicitWidth))
                 heroTag: root.entry.capsuleTag ? "qv_session_capsule_" + root.entry.capsuleId : ""
                 online: root.entry.online
                 idleLabel: root.entry.online ? "进入桌面" : "离线"

@@ -8,8 +8,10 @@ Item {
     property string text: ""
     property bool accent: false
     property bool mono: false
+    // Longer text is cut with an ellipsis.
+    property real maxWidth: Infinity
 
-    implicitWidth: label.implicitWidth + 16
+    implicitWidth: Math.min(label.implicitWidth + 16, maxWidth)
     implicitHeight: 22
 
     QvSquircle {
@@ -22,6 +24,8 @@ Item {
     Text {
         id: label
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 16)
+        elide: Text.ElideRight
         text: root.text
         textFormat: Text.PlainText
         font: root.mono ? AppTheme.monoStyle(11, root.accent ? 600 : 500) : AppTheme.textFont(11, root.accent ? 600 : 500)

@@ -138,7 +138,7 @@ QvCard {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 SmallIconButton { objectName: "togglePassword"; iconName: vm.passwordHidden ? "eye" : "eye-slash"; accessibleName: "显示或隐藏密码"; onTapped: vm.togglePassword() }
-                SmallIconButton { objectName: "renewPassword"; iconName: "arrow-repeat"; accessibleName: "刷新密码"; onTapped: vm.renewPassword() }
+                SmallIconButton { objectName: "renewPassword"; iconName: "arrow-clockwise"; accessibleName: "刷新密码"; onTapped: vm.renewPassword() }
                 TapScale {
                     objectName: "copyPassword"
                     width: 52
@@ -235,7 +235,7 @@ QvCard {
             width: parent.width
             spacing: 6
             MicroBadge { objectName: "lanBadge"; text: vm.lanBadge; mono: true }
-            MicroBadge { text: vm.pipelineLabel; visible: vm.pipelineLabel !== "" }
+            MicroBadge { objectName: "pipelineBadge"; text: vm.pipelineLabel; visible: vm.pipelineLabel !== ""; maxWidth: parent.width }
             MicroBadge { text: vm.vddPresent ? "虚拟屏已就绪" : "物理屏直采"; accent: vm.vddPresent }
         }
 

@@ -616,8 +616,10 @@ TEST_F(HostedRemoteTabTest, ARenewedPasswordRestartsTheAgentWhichThenRefusesTheO
 }
 
 TEST_F(HostedRemoteTabTest, ThePipelineBadgeShowsWhatTheAgentReportsOfItsSession) {
-  app::AssistLinkKeeper keeper(links);
-  app::HostCardViewModel card(*store, *auth, host.get(), keeper);
+  app::ShellServices::install(
+      {.store = store.get(), .auth = auth.get(), .hostManager = host.get(), .serviceUrl = qt(service.url())});
+  showTab({800, 900});  // the narrowest side by side
+  app::HostCardViewModel& card = *model<app::HostCardViewModel>();
   const QString before = app::HostReadings().pipelineLabel;
   EXPECT_EQ(card.pipelineLabel(), before);  // the agent has started no pipeline yet
 
@@ -634,6 +636,15 @@ TEST_F(HostedRemoteTabTest, ThePipelineBadgeShowsWhatTheAgentReportsOfItsSession
   EXPECT_TRUE(card.pipelineLabel().contains(QStringLiteral("640x360@30Hz")))
       << card.pipelineLabel().toStdString();
   EXPECT_FALSE(card.pipelineLabel().contains(u'|'));
+
+  // However long the report, its badge stays inside the card.
+  QTest::qWait(100);
+  QQuickItem* hostCard = item(QStringLiteral("hostCard"));
+  QQuickItem* badge = item(QStringLiteral("pipelineBadge"));
+  ASSERT_TRUE(hostCard && badge);
+  const QRectF inCard = badge->mapRectToItem(hostCard, QRectF(0, 0, badge->width(), badge->height()));
+  EXPECT_LE(inCard.right(), hostCard->width() - 20);
+  window.grabWindow().save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-pipeline-800.png"));
 }
 
 TEST(AssistCountdown, ShowsWholeMinutesAndSeconds) {
