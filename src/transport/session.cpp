@@ -11,6 +11,10 @@ using wire::PacketType;
 
 constexpr std::string_view kRestoringKeysText = "正在恢复安全连接…";
 constexpr std::string_view kReconnectingText = "网络已切换，正在快速重连…";
+/// How long after a network change, and how often, the viewer proposes its new address to the host.
+/// The change shows as soon as an address appears, which may be before the route that it needs.
+constexpr Micros kProposalPeriod = 1500ms;
+constexpr Micros kProposalInterval = 250ms;
 
 bool isResetNotice(const PacketHeader& header, ByteView datagram) {
   return header.type == PacketType::ControlCommand &&
@@ -53,7 +57,10 @@ void Session::beginPass(Instant now) {
     receiver_.onNetworkChanged(now);
     health_.onNetworkChanged(*posted.networkChanged);
     if (link_.isPaired()) punchEveryRoute();
+    proposingSince_ = now;
+    lastProposal_.reset();
   }
+  proposeAddress(now);
 
   if (health_.lostAfterNetworkChange(now)) {
     return giveUp("Network", "No packets after NWPathMonitor switch (>=2s) -> transparently re-pairing P2P",
@@ -83,10 +90,20 @@ void Session::sendProbes(const LinkHealth::Probes& due) {
 void Session::punchEveryRoute() {
   const Bytes punch = link_.buildProbe(PacketType::Punch);
   if (!forceRelay_) sendToCandidates(punch);
-  // The host moves its stream to a new address of ours only once a punch answer from there has
-  // proposed it and a sealed packet has proved it, and it sends no punches of its own mid-session.
-  if (isDirect(path_.score)) link_.sendRaw(link_.buildProbe(PacketType::PunchAck), path_.address);
   if (setup_.routes.relay) link_.sendThroughRelay(punch, *setup_.routes.relay);
+}
+
+// The host moves its stream to a new address of ours only once a punch answer from there has proposed
+// it and a sealed packet has proved it, and it sends no punches of its own mid-session.
+void Session::proposeAddress(Instant now) {
+  if (!proposingSince_ || !link_.isPaired() || !isDirect(path_.score)) return;
+  if (now > *proposingSince_ + kProposalPeriod) {
+    proposingSince_.reset();
+    return;
+  }
+  if (!hasElapsed(kProposalInterval, lastProposal_, now)) return;
+  lastProposal_ = now;
+  link_.sendRaw(link_.buildProbe(PacketType::PunchAck), path_.address);
 }
 
 void Session::sendToCandidates(ByteView probe) const {

@@ -50,6 +50,7 @@ class Session {
   [[nodiscard]] StreamReceiver::Setup openStream();
   void sendProbes(const LinkHealth::Probes& due);
   void punchEveryRoute();
+  void proposeAddress(Instant now);
   void sendToCandidates(ByteView probe) const;
 
   void onProbe(const wire::PacketHeader& header, const platform::SocketAddress& from, Instant now);
@@ -68,6 +69,8 @@ class Session {
   std::string statusText_;
   bool forceRelay_ = false;
   bool needsNewPairing_ = false;
+  std::optional<Instant> proposingSince_;  ///< Since the last network change, for a while.
+  std::optional<Instant> lastProposal_;
   KeyLossWatch keyLoss_;
   StreamReceiver receiver_;
   LinkHealth health_;

@@ -156,9 +156,15 @@ TEST(Session, OnANewNetworkProposesItsNewAddressToADirectHost) {
     run.idleFor(100ms);
     EXPECT_THAT(run.destinationsOf(PunchAck), IsEmpty());
     run.controls.noteNetworkChange(run.now);
-    run.idleFor(100ms);
-    EXPECT_EQ(run.destinationsOf(PunchAck),
-              proposes ? std::vector{host} : std::vector<platform::SocketAddress>{});
+    run.idleFor(2s);
+    const auto proposals = run.destinationsOf(PunchAck);
+    if (proposes) {
+      EXPECT_THAT(proposals, AllOf(SizeIs(Ge(3)), Each(host)));  // Until the route is there too.
+    } else {
+      EXPECT_THAT(proposals, IsEmpty());
+    }
+    run.idleFor(2s);
+    EXPECT_EQ(run.destinationsOf(PunchAck).size(), proposals.size());
   }
 }
 
