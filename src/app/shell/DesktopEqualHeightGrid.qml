@@ -1,51 +1,83 @@
 import QtQuick
 
-// Cards in rows of `columns` equal cells; each row is as high as its tallest card, and every card of
-// the row is stretched to that height. A missing cell at the end keeps the row's cell widths.
+// Lays its children out in rows of `columns` equal cells, in reading order; each row is as high as
+// its tallest card, and every card of the row is stretched to that height. A missing cell at the
+// end keeps the row's cell widths. Cards may come from a Repeater placed inside; hidden children
+// take no cell.
 Item {
     id: root
 
-    property list<Item> cells
     property int columns: 1
     property real spacing: 16
     readonly property int columnCount: Math.max(1, columns)
+    readonly property var cells: layoutCells
     readonly property int rowCount: Math.ceil(cells.length / columnCount)
+
+    property var layoutCells: []
+    property real layoutHeight: 0
+    // The children whose size changes are followed already.
+    property var followed: []
 
     implicitHeight: layoutHeight
     height: implicitHeight
-    property real layoutHeight: 0
+
+    function isCell(child) {
+        // A Repeater sits among the cards it makes; it is no card itself.
+        return child.visible && !(typeof child.itemAt === "function" && child.delegate !== undefined)
+    }
+
+    function follow(child) {
+        if (followed.indexOf(child) >= 0)
+            return
+        followed.push(child)
+        child.implicitHeightChanged.connect(root.schedule)
+        child.visibleChanged.connect(root.schedule)
+    }
+
+    function schedule() {
+        // A card may still report while the grid goes with its page.
+        if (root)
+            Qt.callLater(root.arrange)
+    }
 
     function arrange() {
+        const list = []
+        const present = []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            present.push(child)
+            follow(child)
+            if (isCell(child))
+                list.push(child)
+        }
+        followed = followed.filter(child => present.indexOf(child) >= 0)
+        layoutCells = list
         const n = columnCount
-        const cellWidth = (width - spacing * (n - 1)) / n
+        const cellWidth = Math.max(0, (width - spacing * (n - 1)) / n)
+        const rows = Math.ceil(list.length / n)
         let top = 0
-        for (let row = 0; row < rowCount; ++row) {
+        for (let row = 0; row < rows; ++row) {
+            const first = row * n
+            const last = Math.min(list.length, first + n)
             let tallest = 0
-            for (let c = 0; c < n; ++c) {
-                const index = row * n + c
-                if (index >= cells.length)
-                    break
-                const cell = cells[index]
-                cell.parent = root
-                cell.width = cellWidth
-                tallest = Math.max(tallest, cell.implicitHeight)
+            for (let index = first; index < last; ++index) {
+                list[index].width = cellWidth
+                tallest = Math.max(tallest, list[index].implicitHeight)
             }
-            for (let c = 0; c < n; ++c) {
-                const index = row * n + c
-                if (index >= cells.length)
-                    break
-                const cell = cells[index]
-                cell.x = c * (cellWidth + spacing)
+            for (let index = first; index < last; ++index) {
+                const cell = list[index]
+                cell.x = (index - first) * (cellWidth + spacing)
                 cell.y = top
                 cell.height = tallest
             }
-            top += tallest + (row + 1 < rowCount ? spacing : 0)
+            top += tallest + (row + 1 < rows ? spacing : 0)
         }
-        layoutHeight = cells.length === 0 ? 0 : top
+        layoutHeight = top
     }
 
-    onWidthChanged: arrange()
-    onColumnsChanged: arrange()
-    onCellsChanged: arrange()
+    onWidthChanged: schedule()
+    onColumnCountChanged: schedule()
+    onSpacingChanged: schedule()
+    onChildrenChanged: schedule()
     Component.onCompleted: arrange()
 }
