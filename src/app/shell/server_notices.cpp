@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVariantMap>
+#include <utility>
 
 #include "app/services/auth_service.h"
 #include "app/shell/shell_services.h"
@@ -17,6 +19,16 @@ constexpr double kCodeShrink = 0.5;
 
 /// The one run of the whole process: a second presenter waits for the first.
 bool gRunActive = false;
+/// Presenters that were asked while another one ran; each looks again once that run has ended.
+QList<QPointer<NoticePresenter>> gWaiting;
+
+/// After a run: every presenter that was turned away looks again, on the next turn of the loop.
+void wakeWaiting() {
+  const auto waiting = std::exchange(gWaiting, {});
+  for (const auto& presenter : waiting) {
+    if (presenter != nullptr) QTimer::singleShot(0, presenter, &NoticePresenter::showIfNeeded);
+  }
+}
 
 QString escaped(const QString& text) {
   return text.toHtmlEscaped();
@@ -214,7 +226,10 @@ NoticePresenter::NoticePresenter(AuthService& auth, QObject* parent) : QObject(p
 
 NoticePresenter::~NoticePresenter() {
   // The screen went with the popup on it: the run ends here, and nothing is recorded.
-  if (running_) gRunActive = false;
+  if (running_) {
+    gRunActive = false;
+    wakeWaiting();
+  }
 }
 
 bool NoticePresenter::runActive() {
@@ -233,7 +248,11 @@ void NoticePresenter::setFollowService(bool follow) {
 void NoticePresenter::showIfNeeded() {
   if (gRunActive) {
     // Whatever arrived meanwhile is looked at once this run, or the other presenter's, ends.
-    callAgain_ = true;
+    if (running_) {
+      callAgain_ = true;
+    } else if (!gWaiting.contains(this)) {
+      gWaiting.append(this);
+    }
     return;
   }
   QList<PopupResource> pending = auth_->pendingPopupResources();
@@ -267,6 +286,7 @@ void NoticePresenter::popupClosed() {
     // Later notices wait for the next call; a forced one then comes back first.
     queue_.clear();
     callAgain_ = false;
+    gWaiting.clear();
     endRun();
     return;
   }
@@ -280,6 +300,7 @@ void NoticePresenter::endRun() {
     callAgain_ = false;
     showIfNeeded();
   }
+  if (!gRunActive) wakeWaiting();
 }
 
 }  // namespace quorvane::app

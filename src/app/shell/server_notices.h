@@ -97,8 +97,8 @@ class NoticeViewModel : public QObject {
 
 /// Shows the pending notices one after another, highest priority first, and runs again whenever
 /// the account service changes, so that notices fetched later are shown too. Only one run is
-/// active in the whole process; a call during a run is answered by one more run after it, unless
-/// a forced notice ended it. Main thread.
+/// active in the whole process; a call during a run is answered by one more run after it, also
+/// when another presenter held that run, unless a forced notice ended it. Main thread.
 class NoticePresenter : public QObject {
   Q_OBJECT
   QML_ELEMENT

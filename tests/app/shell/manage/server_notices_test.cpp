@@ -145,6 +145,41 @@ TEST_F(Notices, OneRunAtATimeAndNothingFetchedDuringItIsLost) {
   EXPECT_FALSE(app::NoticePresenter::runActive());
 }
 
+TEST_F(Notices, AScreenTurnedAwayDuringAnotherScreensRunLooksAgainAfterIt) {
+  publish("popups.json", json::array({notice("first", 20, "every_launch")}));
+  fetch();
+  auto signIn = std::make_unique<app::NoticePresenter>(*auth);
+  app::NoticePresenter shell(*auth);
+  signIn->showIfNeeded();
+  ASSERT_NE(signIn->current(), nullptr);
+  // The shell comes while the sign-in screen still shows its notice, and a later one arrives.
+  publish("popups.json",
+          json::array({notice("first", 20, "every_launch"), notice("late", 5, "every_launch")}));
+  fetch();
+  shell.showIfNeeded();
+  EXPECT_EQ(shell.current(), nullptr);
+  // The sign-in screen goes with its popup on it: the shell shows what is pending then.
+  signIn.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.current() != nullptr; }, 2000));
+  EXPECT_EQ(shell.current()->title(), QStringLiteral("通知 first"));
+  shell.current()->runAction(0);
+  shell.popupClosed();
+  ASSERT_NE(shell.current(), nullptr);
+  EXPECT_EQ(shell.current()->title(), QStringLiteral("通知 late"));
+
+  // Turned away by a run that ends normally, another screen looks again as well.
+  app::NoticePresenter card(*auth);
+  publish("popups.json", json::array({notice("later", 5, "every_launch")}));
+  fetch();
+  card.showIfNeeded();
+  EXPECT_EQ(card.current(), nullptr);
+  shell.current()->runAction(0);
+  shell.popupClosed();
+  EXPECT_EQ(shell.current(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card.current() != nullptr; }, 2000));
+  EXPECT_EQ(card.current()->title(), QStringLiteral("通知 later"));
+}
+
 TEST_F(Notices, ButtonsRecordTheNoticeOnceAndCopyOnlyWhatThereIs) {
   const auto copy = [](const char* value) {
     return json{
