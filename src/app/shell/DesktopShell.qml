@@ -126,7 +126,11 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Quorvane"
                 textFormat: Text.PlainText
-                font: AppTheme.textFont(13.5, 700)
+                font: {
+                    const tight = AppTheme.textFont(13.5, 700)
+                    tight.letterSpacing = -0.25
+                    return tight
+                }
                 color: AppTheme.colors.textPrimary
             }
             Text { anchors.verticalCenter: parent.verticalCenter; text: "Desktop"; textFormat: Text.PlainText; font: AppTheme.textFont(11.5, 400); color: AppTheme.colors.textSecondary }
@@ -255,6 +259,22 @@ Rectangle {
                 }
             }
 
+            // Springs to the entry chosen; stays where it stood while the Hardware tab, which has
+            // no entry, is shown.
+            QvSpringValue {
+                id: indicatorTop
+                // The desktop spring.
+                dampingRatio: 0.94
+                response: 0.22
+                Component.onCompleted: jumpTo(24 + 44 * Math.min(vm.currentTab, 3))
+            }
+            Connections {
+                target: vm
+                function onTabChanged() {
+                    if (vm.currentTab < 4)
+                        indicatorTop.animateTo(24 + 44 * vm.currentTab)
+                }
+            }
             QvSquircle {
                 objectName: "railIndicator"
                 visible: vm.currentTab < 4
@@ -262,8 +282,7 @@ Rectangle {
                 height: 40
                 radius: 13
                 color: AppTheme.colors.selection
-                y: 24 + 44 * Math.min(vm.currentTab, 3)
-                Behavior on y { SpringAnimation { spring: AppTheme.reducedMotion ? 1000 : 4; damping: 0.35; epsilon: 0.25 } }
+                y: indicatorTop.value
             }
             QvSquircle {
                 visible: root.hoveredTab >= 0 && root.hoveredTab !== vm.currentTab && root.hoveredTab < 4
@@ -348,7 +367,7 @@ Rectangle {
             HoverHandler { id: tileHover }
             QvSquircle { anchors.fill: parent; radius: 12; color: AppTheme.colors.fill }
             QvPulseDot {
-                x: 24 * (1 - root.railT) + 12 * root.railT - (root.railT < 0.5 ? size / 2 : 0)
+                x: 24 * (1 - root.railT) + 12 * root.railT
                 anchors.verticalCenter: parent.verticalCenter
                 size: 7.5
                 active: vm.hostRunning
@@ -428,4 +447,28 @@ Rectangle {
 
     // The service's notices, at start and whenever more arrive.
     NoticeHost {}
+
+    // One-time assist invitations: in the link that opened the app, in each link that reaches it
+    // and, back in the foreground, on the clipboard.
+    AssistInviteCheck {
+        id: invites
+        onConfirmRequested: (title, text) => root.askAssist(title, text)
+        onErrorShown: text => QvPopups.showQvSnackBar(text, true)
+        onViewerRequested: properties => viewerHost.openViewer(properties, () => invites.viewerClosed())
+        Component.onCompleted: Qt.callLater(invites.checkAtStart)
+    }
+
+    Component {
+        id: assistAsk
+        AssistInviteDialog {}
+    }
+
+    function askAssist(title, text) {
+        const dialog = ShellDialogs.openWith(assistAsk, { maxWidth: 400, barrierDismissible: true }, { title: title, text: text })
+        if (!dialog) {
+            invites.answer(false)
+            return
+        }
+        dialog.closed.connect(result => invites.answer(result === true))
+    }
 }

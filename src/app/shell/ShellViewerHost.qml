@@ -24,7 +24,8 @@ Item {
         onViewerRequested: properties => root.openViewer(properties)
     }
 
-    function openViewer(properties) {
+    // `closed`, when given, is told of the screen's end in place of the connect flow.
+    function openViewer(properties, closed) {
         const component = Qt.createComponent(root.viewerSource)
         const made = component.status === Component.Ready
             ? component.createObject(root, {
@@ -38,14 +39,14 @@ Item {
             : null
         if (!made) {
             console.warn("the session screen cannot be made: " + component.errorString())
-            connectFlow.viewerClosed()
+            closed ? closed() : connectFlow.viewerClosed()
             return
         }
         if (root.page)
             root.page.destroy()
         made.opacity = Qt.binding(() => root.shown)
         made.scale = Qt.binding(() => 0.92 + 0.08 * root.shown)
-        made.Component.destruction.connect(() => connectFlow.viewerClosed())
+        made.Component.destruction.connect(() => closed ? closed() : connectFlow.viewerClosed())
         root.page = made
         closing.stop()
         opening.restart()

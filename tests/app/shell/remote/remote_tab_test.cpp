@@ -18,6 +18,7 @@
 #include "app/design/rest_watch.h"
 #include "app/services/assist_link_service.h"
 #include "app/services/host_manager.h"
+#include "app/shell/assist_invite_check.h"
 #include "app/shell/assist_link_keeper.h"
 #include "app/shell/connect_flow.h"
 #include "app/shell/host_card_view_model.h"
@@ -772,6 +773,58 @@ TEST_F(HostedRemoteTabTest, TheShellDrawsNoFramesAtRestAndBreathesAgainAtTheNext
   EXPECT_GT(framesDrawnIn(window, 500ms), 5);
   window.hide();  // closed into the tray, the dots rest at once
   EXPECT_EQ(breathing(), 0);
+}
+
+TEST_F(HostedRemoteTabTest, TheShellOffersAnInvitationFromTheOpeningLinkALiveLinkAndTheClipboard) {
+  // This computer's links, made by its own service instance, are never offered back to it: the
+  // shell's watch asks a second one.
+  app::AssistLinkService shellLinks{app::ServiceAddress::at(qt(service.url()))};
+  const auto makeLink = [&] {
+    std::optional<app::AssistLinkRecord> made;
+    links.createAssistLink(*auth, store->hostDeviceId(), QStringLiteral("书房电脑"))
+        .then([&](const app::AssistLinkRecord& record) { made = record; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return made.has_value(); }, 10'000));
+    return made ? made->shareText : QString();
+  };
+  const QString opening = makeLink();
+  engine.answer("getInitialDeepLink", [&](const QVariant&) { return app::MethodAnswer::of(opening); });
+  app::AssistInviteCheck invites(*store, *auth, shellLinks);
+  QSignalSpy asked(&invites, &app::AssistInviteCheck::confirmRequested);
+  QSignalSpy viewers(&invites, &app::AssistInviteCheck::viewerRequested);
+
+  // At start, the link that opened the app: accepted, it connects through the token and opens the
+  // session screen without a code or password.
+  invites.checkAtStart();
+  ASSERT_TRUE(asked.wait(10'000));
+  EXPECT_EQ(asked.back().at(0).toString(), QStringLiteral("检测到一次性协助邀请"));
+  EXPECT_TRUE(
+      asked.back().at(1).toString().startsWith(QStringLiteral("检测到来自「书房电脑」的一次性协助链接")));
+  invites.answer(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !viewers.isEmpty(); }, 10'000));
+  const QVariantMap page = viewers.back().at(0).toMap();
+  EXPECT_EQ(page.value("deviceId").toString(), QString());
+  EXPECT_EQ(page.value("password").toString(), QString());
+  EXPECT_EQ(page.value("displayName").toString(), QStringLiteral("书房电脑"));
+  EXPECT_FALSE(page.value("autoConnect").toBool());
+  const QList<EngineDouble::Call> connects = engine.callsOf(QStringLiteral("connectP2p"));
+  ASSERT_EQ(connects.size(), 1);
+  EXPECT_FALSE(connects.front().arguments.toMap().value("assistToken").toString().isEmpty());
+  invites.viewerClosed();
+
+  // A link that reaches the running app, declined: no connection.
+  engine.emitEvent({{"type", "deep_link"}, {"url", makeLink()}});
+  ASSERT_TRUE(asked.wait(10'000));
+  invites.answer(false);
+  QTest::qWait(200);
+  EXPECT_EQ(engine.callsOf(QStringLiteral("connectP2p")).size(), 1);
+
+  // Back in the foreground, a link copied meanwhile.
+  QGuiApplication::clipboard()->setText(makeLink());
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  ASSERT_TRUE(asked.wait(10'000));
+  EXPECT_EQ(asked.size(), 3);
+  invites.answer(false);
 }
 
 TEST_F(RemoteTabTest, TheCardCopiesHidesAndRenewsThePassword) {
