@@ -6,6 +6,7 @@
 
 #include "app/app_entry.h"
 #include "app/bridge/texture_registry.h"
+#include "app/services/remote_engine.h"
 #include "base/folders.h"
 #include "base/freed_memory.h"
 #include "engine/desktop/file_drop.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   if (instance.handOver(arguments)) return 0;
 
   QQmlEngine qml;
+  // Quitting from the interface (Qt.quit()) ends the event loop, once the handler that asked has returned.
+  QObject::connect(&qml, &QQmlEngine::quit, &application, &QCoreApplication::quit, Qt::QueuedConnection);
   QQuickWindow window;
   engine::desktop::setUpMainWindow(window);
   app::TextureRegistry textures;
@@ -50,5 +53,6 @@ int main(int argc, char** argv) {
   window.show();
   const int status = QGuiApplication::exec();
   plugin.methods().invokeMethod(QStringLiteral("disconnect"), {}, [](app::MethodAnswer) {});
+  app::RemoteEngine::uninstall();
   return status;
 }

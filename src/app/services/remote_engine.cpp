@@ -247,6 +247,10 @@ void RemoteEngine::install(MethodChannel& methods, EventChannel& events) {
   installed() = std::move(link);
 }
 
+void RemoteEngine::uninstall() {
+  installed().reset();
+}
+
 std::shared_ptr<EngineLink> RemoteEngine::link() {
   return installed();
 }

@@ -47,6 +47,9 @@ class RemoteEngine {
   /// The start-up code calls it once; each call starts afresh (chroma cache and event hub included).
   /// Reads the service address settings from the environment at this point.
   static void install(MethodChannel& methods, EventChannel& events);
+  /// Lets go of the installed channels, for the executable to call before they go: a link still held
+  /// at the process's exit would cancel its events on a channel that no longer exists.
+  static void uninstall();
 
   // Session and stream control; the channel's error reaches the caller.
   Pending<void> connectP2p(const QString& deviceId, const QString& password, const QString& authToken,
