@@ -1,7 +1,13 @@
-# shellcheck shell=bash
+#!/usr/bin/env bash
 # Used by scripts/run without a display: opens the app on an X server of its own, registers an account
 # with real input, connects to the demo desktop and keeps a screenshot of the live session. The places
 # clicked are those of the app's window at its first size, 1180x760.
+#
+# Run on its own, it takes one of those steps in the app that is open on DISPLAY, for the tests that
+# drive the app; a failure leaves failure.png in the folder:
+#
+#   scripts/live_demo.sh register FOLDER
+#   scripts/live_demo.sh connect FOLDER CODE PASSWORD
 
 # The 0-255 grey level of a pixel of the app's window.
 grey_at() {
@@ -98,6 +104,41 @@ solve_captcha() {
   return 1
 }
 
+# On the app's first screens: accepts the terms, then registers an account with a new phone number.
+register_account() {
+  local phone
+  # The terms: the consent box, then "同意并继续".
+  wait_for_grey 590 615 ">" 200 20 || fail "the terms did not show"
+  sleep 1
+  click 397 559
+  click 590 615
+  # Registration: its tab, a phone number, the password twice, then the captcha.
+  sleep 1.5
+  click 681 265
+  sleep 0.8
+  phone=138$(printf '%04d%04d' $((RANDOM % 10000)) $((RANDOM % 10000)))
+  type_into 590 274 "$phone"
+  type_into 570 353 demo-password
+  type_into 590 511 demo-password
+  click 590 570
+  solve_captcha || fail "the captcha was not solved"
+  click 590 634
+  # The shell: its connect button is dark.
+  wait_for_grey 700 455 "<" 60 30 || fail "the shell did not open after registering"
+  echo "Registered $phone."
+}
+
+# From the shell's Remote tab: connects to the desktop with the given device code and password.
+connect_to_desktop() {
+  echo "Connecting to the desktop $1."
+  sleep 1
+  type_into 895 209 "$1"
+  type_into 895 291 "$2"
+  click 895 455
+  # The demo desktop's dark background fills the session's picture.
+  wait_for_grey 600 300 "<" 60 30 || fail "no live session"
+}
+
 fail() {
   import -window root "$logs/failure.png"
   echo "The live demo stopped: $1. The screen is in $logs/failure.png, the app's output in $logs/app.log." >&2
@@ -105,7 +146,7 @@ fail() {
 }
 
 run_live_demo() {
-  local code=$2 password=$3 display phone
+  local code=$2 password=$3 display
   logs=$1
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
   started+=($!)
@@ -127,36 +168,23 @@ run_live_demo() {
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1) ||
     fail "the app's window did not open"
   echo "The app is open; accepting the terms and registering an account."
-
-  # The terms: the consent box, then "同意并继续".
-  wait_for_grey 590 615 ">" 200 20 || fail "the terms did not show"
-  sleep 1
-  click 397 559
-  click 590 615
-  # Registration: its tab, a phone number, the password twice, then the captcha.
-  sleep 1.5
-  click 681 265
-  sleep 0.8
-  phone=138$(printf '%04d%04d' $((RANDOM % 10000)) $((RANDOM % 10000)))
-  type_into 590 274 "$phone"
-  type_into 570 353 demo-password
-  type_into 590 511 demo-password
-  click 590 570
-  solve_captcha || fail "the captcha was not solved"
-  click 590 634
-  # The shell: its connect button is dark.
-  wait_for_grey 700 455 "<" 60 30 || fail "the shell did not open after registering"
-  echo "Registered $phone; connecting to the demo desktop $code."
-
-  sleep 1
-  type_into 895 209 "$code"
-  type_into 895 291 "$password"
-  click 895 455
-  # The demo desktop's dark background fills the session's picture.
-  wait_for_grey 600 300 "<" 60 30 || fail "no live session"
+  register_account
+  connect_to_desktop "$code" "$password"
   sleep 3
   # From the whole screen, so that the corner cards over the window show too.
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$logs/live-session.png"
   echo "A live session with the demo desktop: the screenshot is $logs/live-session.png."
 }
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  set -euo pipefail
+  logs=$2
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1) ||
+    fail "the app's window did not open"
+  case $1 in
+    register) register_account ;;
+    connect) connect_to_desktop "$3" "$4" ;;
+    *) fail "there is no step $1" ;;
+  esac
+fi

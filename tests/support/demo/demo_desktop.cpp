@@ -3,11 +3,17 @@
 // shared by its own host agent under an account of its own on the account service that
 // QUORVANE_SERVICE_URL names. Prints the device code and password, then runs until it
 // is asked to end (SIGINT or SIGTERM), and takes the agent and the X server with it.
+//
+//   quorvane-demo-desktop [--tone]
+//
+// --tone keeps a 1 kHz tone playing on its sound server, so that a session's sound can be heard.
 #include <unistd.h>
 
 #include <array>
 #include <csignal>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "base/random.h"
 #include "base/text.h"
@@ -23,6 +29,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr uint32_t kBackground = 0x1B2A3A;
 constexpr auto kFrame = 33ms;
+/// Within the half minute that one playing of the tone lasts.
+constexpr auto kToneRepeat = 20s;
 
 volatile std::sig_atomic_t endRequested = 0;
 
@@ -64,7 +72,7 @@ Command agentCommand(const std::string& serviceUrl, const std::string& deviceId,
           .input = concat("password=", password, "\nauth_token=", token, "\n")};
 }
 
-int run() {
+int run(bool playsTone) {
   const char* configured = std::getenv("QUORVANE_SERVICE_URL");
   const std::string serviceUrl =
       configured != nullptr && *configured != 0 ? configured : "http://127.0.0.1:23880";
@@ -76,7 +84,7 @@ int run() {
   std::signal(SIGTERM, [](int) { endRequested = 1; });
 
   Desktop desktop(kWidth, kHeight);
-  const SoundServer sound;
+  SoundServer sound;
   desktop.paint(kBackground);
   const ServiceClient service(serviceUrl);
   const std::string token = service.signUp("139" + randomDigits(8), randomDigits(12));
@@ -94,7 +102,12 @@ int run() {
   std::array squares = {Square{{100, 80, 120, 120}, 7, 5, 0xF2A93B},
                         Square{{600, 300, 90, 90}, -5, 8, 0x4FC3F7},
                         Square{{900, 500, 150, 60}, 9, -4, 0xE35D6A}};
+  Instant nextTone = monotonicNow();
   while (endRequested == 0) {
+    if (playsTone && monotonicNow() >= nextTone) {
+      sound.playTone();
+      nextTone = monotonicNow() + kToneRepeat;
+    }
     if (agent.wait(0s)) {
       std::cerr << "The demo desktop's host agent ended:\n" << agent.output();
       return EXIT_FAILURE;
@@ -112,9 +125,14 @@ int run() {
 }  // namespace
 }  // namespace quorvane::test
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> options(argv + 1, argv + argc);
+  if (options.size() > 1 || (options.size() == 1 && options[0] != "--tone")) {
+    std::cerr << "usage: quorvane-demo-desktop [--tone]\n";
+    return EXIT_FAILURE;
+  }
   try {
-    return quorvane::test::run();
+    return quorvane::test::run(options.size() == 1);
   } catch (const std::exception& failure) {
     std::cerr << "The demo desktop did not start: " << failure.what() << "\n";
     return EXIT_FAILURE;

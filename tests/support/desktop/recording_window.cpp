@@ -76,10 +76,10 @@ struct RecordingWindow::State {
   }
 };
 
-RecordingWindow::RecordingWindow(const Desktop& desktop) : state_(std::make_unique<State>()) {
-  state_->display.reset(XOpenDisplay(desktop.name().c_str()));
+RecordingWindow::RecordingWindow(const std::string& displayName) : state_(std::make_unique<State>()) {
+  state_->display.reset(XOpenDisplay(displayName.c_str()));
   Display* display = state_->display.get();
-  if (display == nullptr) throw std::runtime_error("cannot connect to " + desktop.name());
+  if (display == nullptr) throw std::runtime_error("cannot connect to " + displayName);
 
   // Without a background the window leaves what was painted in view.
   const Window window =

@@ -12,7 +12,9 @@ namespace quorvane::test {
 /// Used from one thread.
 class RecordingWindow {
  public:
-  explicit RecordingWindow(const Desktop& desktop);
+  explicit RecordingWindow(const Desktop& desktop) : RecordingWindow(desktop.name()) {}
+  /// On the X server of that DISPLAY value, such as another program's.
+  explicit RecordingWindow(const std::string& display);
   ~RecordingWindow();
 
   /// Everything so far, in X11's names: "move 10,20", "press 1", "release 1", "down Shift_L", "up a".
