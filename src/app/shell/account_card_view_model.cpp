@@ -34,6 +34,7 @@ void AccountCardViewModel::setDialog(bool busy, const QString& error) {
 }
 
 void AccountCardViewModel::openDialog() {
+  ++dialog_;
   setDialog(false, {});
 }
 
@@ -53,15 +54,19 @@ void AccountCardViewModel::changePassword(const QString& oldPassword, const QStr
     return;
   }
   setDialog(true, {});
+  const quint64 dialog = dialog_;
   auth_->changePassword(oldPassword, newPassword)
       .then(this,
-            [this] {
-              setDialog(false, {});
-              emit dialogDone();
+            [this, dialog] {
+              // A dialog closed meanwhile is gone: only the toast says how it ended.
+              if (dialog == dialog_) {
+                setDialog(false, {});
+                emit dialogDone();
+              }
               emit toast(QStringLiteral("登录密码已更新"), false);
             })
-      .onFailed(this, [this](const std::exception& error) {
-        setDialog(false, failureText(error, QString::fromUtf8(error.what())));
+      .onFailed(this, [this, dialog](const std::exception& error) {
+        if (dialog == dialog_) setDialog(false, failureText(error, QString::fromUtf8(error.what())));
       });
 }
 
@@ -74,15 +79,19 @@ void AccountCardViewModel::updateNickname(const QString& typed) {
     return;
   }
   setDialog(true, {});
+  const quint64 dialog = dialog_;
   auth_->updateNickname(nickname)
       .then(this,
-            [this] {
-              setDialog(false, {});
-              emit dialogDone();
+            [this, dialog] {
+              // A dialog closed meanwhile is gone: only the toast says how it ended.
+              if (dialog == dialog_) {
+                setDialog(false, {});
+                emit dialogDone();
+              }
               emit toast(QStringLiteral("昵称已更新"), false);
             })
-      .onFailed(this, [this](const std::exception& error) {
-        setDialog(false, failureText(error, QString::fromUtf8(error.what())));
+      .onFailed(this, [this, dialog](const std::exception& error) {
+        if (dialog == dialog_) setDialog(false, failureText(error, QString::fromUtf8(error.what())));
       });
 }
 

@@ -35,6 +35,7 @@ class AccountCardViewModel : public QObject {
   [[nodiscard]] bool dialogBusy() const { return busy_; }
   [[nodiscard]] const QString& dialogError() const { return error_; }
 
+  /// A dialog opens; an earlier one has closed, and its answer, when it comes, leaves this one be.
   Q_INVOKABLE void openDialog();
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void changePassword(const QString& oldPassword, const QString& newPassword);
@@ -56,6 +57,8 @@ class AccountCardViewModel : public QObject {
   HostManager* host_;
   bool busy_ = false;
   QString error_;
+  /// Counts the dialogs opened, so that an answer finds whether its own dialog is still the one.
+  quint64 dialog_ = 0;
 };
 
 }  // namespace quorvane::app

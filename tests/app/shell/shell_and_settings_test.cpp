@@ -186,5 +186,28 @@ TEST_F(ShellTest, TheAccountCardChecksItsDialogsAndShowsTheAccount) {
   EXPECT_EQ(card.displayName(), QStringLiteral("-"));
 }
 
+TEST_F(ShellTest, AnAnswerForADialogClosedMeanwhileLeavesTheNextDialogOpen) {
+  service.signUp("13612345670", "old-password");
+  settle(
+      auth->login(QStringLiteral("13612345670"), QStringLiteral("old-password"), qt(service.passCaptcha())));
+  app::AccountCardViewModel card(*auth, nullptr);
+  QSignalSpy done(&card, &app::AccountCardViewModel::dialogDone);
+  QSignalSpy toasts(&card, &app::AccountCardViewModel::toast);
+  card.openDialog();
+  card.updateNickname(QStringLiteral("书房"));
+  EXPECT_TRUE(card.dialogBusy());
+  // The dialog is closed while the change is on its way, and the other one opened.
+  card.openDialog();
+  EXPECT_FALSE(card.dialogBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.count() == 1; }, 10'000));
+  EXPECT_EQ(toasts.first().first().toString(), QStringLiteral("昵称已更新"));
+  EXPECT_EQ(done.count(), 0);
+  EXPECT_FALSE(card.dialogBusy());
+  EXPECT_EQ(card.dialogError(), QString());
+  // The open dialog still works as its own.
+  card.changePassword(QStringLiteral("old-password"), QStringLiteral("new-password"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10'000));
+}
+
 }  // namespace
 }  // namespace quorvane::test
