@@ -141,28 +141,16 @@ Rectangle {
                             y: 4 + (22 - 19) / 2
                             width: parent.width - 30
                             Text { text: "我已阅读并同意"; textFormat: Text.PlainText; font: AppTheme.textFont(12.5, 400); color: AppTheme.colors.textSecondary; lineHeight: 1.5 }
-                            Text {
+                            ConsentLink {
                                 objectName: "agreementLink"
                                 text: "《用户服务协议》"
-                                textFormat: Text.PlainText
-                                font: AppTheme.textFont(12.5, 600)
-                                color: AppTheme.colors.textPrimary
-                                lineHeight: 1.5
-                                Rectangle { y: parent.contentHeight - 2; width: parent.contentWidth - 8; x: 4; height: 1; color: AppTheme.colors.textPrimary }
-                                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                TapHandler { onTapped: ShellDialogs.showLegalDocumentDialog(false) }
+                                onActivated: ShellDialogs.showLegalDocumentDialog(false)
                             }
                             Text { text: "和"; textFormat: Text.PlainText; font: AppTheme.textFont(12.5, 400); color: AppTheme.colors.textSecondary; lineHeight: 1.5 }
-                            Text {
+                            ConsentLink {
                                 objectName: "privacyLink"
                                 text: "《隐私政策》"
-                                textFormat: Text.PlainText
-                                font: AppTheme.textFont(12.5, 600)
-                                color: AppTheme.colors.textPrimary
-                                lineHeight: 1.5
-                                Rectangle { y: parent.contentHeight - 2; width: parent.contentWidth - 8; x: 4; height: 1; color: AppTheme.colors.textPrimary }
-                                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                TapHandler { onTapped: ShellDialogs.showLegalDocumentDialog(true) }
+                                onActivated: ShellDialogs.showLegalDocumentDialog(true)
                             }
                         }
                     }
@@ -186,6 +174,7 @@ Rectangle {
                         width: parent.width
                         height: 44
                         label: "同意并继续"
+                        radius: 10
                         fontSize: 14
                         fillColor: vm.agreed ? AppTheme.colors.primary : AppTheme.colors.fill
                         inkColor: vm.agreed ? AppTheme.colors.onPrimary : AppTheme.colors.textSecondary

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <tuple>
 
 #include "app/design/app_theme.h"
 #include "app/services/host_manager.h"
@@ -235,11 +236,32 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
   shoot(QStringLiteral("agreement"));
   click("legalClose");
   waitGone("legalText");
+  // A title opens its document and leaves the box as it was.
+  EXPECT_FALSE(item("consentBox")->property("checked").toBool());
   click("privacyLink");
   EXPECT_TRUE(textOf("legalTitle").contains(QStringLiteral("隐私政策")));
   shoot(QStringLiteral("privacy"));
   click("legalClose");
   waitGone("legalText");
+  EXPECT_FALSE(item("consentBox")->property("checked").toBool());
+  // Tab reaches both titles, shows the ring on them, and Space or Return opens their documents.
+  for (const auto& [link, key, title] : {std::tuple{"agreementLink", Qt::Key_Space, "用户服务协议"},
+                                         std::tuple{"privacyLink", Qt::Key_Return, "隐私政策"}}) {
+    SCOPED_TRACE(link);
+    QQuickItem* target = item(link);
+    ASSERT_NE(target, nullptr);
+    for (int i = 0; i < 12 && !target->hasActiveFocus(); ++i) QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(target->hasActiveFocus());
+    auto* ring = target->findChild<QQuickItem*>(QStringLiteral("qvFocusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    QTest::keyClick(&window, key);
+    ASSERT_NE(item("legalText"), nullptr);
+    EXPECT_TRUE(textOf("legalTitle").contains(QString::fromUtf8(title)));
+    click("legalClose");
+    waitGone("legalText");
+  }
+  EXPECT_FALSE(item("consentBox")->property("checked").toBool());
   click("consentBox");
   click("acceptButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return key() == QStringLiteral("login"); }, 5000));
