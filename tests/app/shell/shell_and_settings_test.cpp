@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 
+#include "app/services/host_manager.h"
 #include "app/services/local_store.h"
 #include "app/shell/account_card_view_model.h"
 #include "app/shell/legal_documents.h"
@@ -63,6 +64,34 @@ TEST_F(ShellTest, SavesThePortAsTypedWithinTheStoredRange) {
     settings.savePort(QString::fromUtf8(typed));
     EXPECT_EQ(store->hostUdpPort(), stored) << typed;
   }
+}
+
+TEST_F(ShellTest, SavingThePortRestartsTheAgentOnlyWhenItRuns) {
+  service.signUp("13612345671", "password");
+  settle(auth->login(QStringLiteral("13612345671"), QStringLiteral("password"), qt(service.passCaptcha())));
+  store->updateHostSettings({.hostAutoStart = false});
+  app::HostManager host(*store, *auth,
+                        {.agentFolder = QStringLiteral(QUORVANE_AGENT_FOLDER),
+                         .serviceHost = qt(service.host()),
+                         .signalingUrl = qt(service.signalingUrl())});
+  settle(host.init());
+  app::SettingsViewModel settings(*store, &host);
+  const int port = store->hostUdpPort() + 1;
+  // Stopped: the port is stored, and nothing starts.
+  settings.savePort(QString::number(port));
+  QTest::qWait(300);
+  EXPECT_EQ(store->hostUdpPort(), port);
+  EXPECT_FALSE(host.isRunning() || host.isStarting());
+
+  settle(host.startHost());
+  ASSERT_TRUE(host.isRunning()) << host.statusText().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.activeUdpPort() == port; }, 10'000)) << host.activeUdpPort();
+  const auto first = host.agentPid();
+  // Running: every save restarts it, also with the port unchanged.
+  settings.savePort(QString::number(port));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.isRunning() && host.agentPid() && host.agentPid() != first; },
+                              15'000));
+  settle(host.stopHost());
 }
 
 TEST_F(ShellTest, TheSettingsChoicesGoToTheStore) {
