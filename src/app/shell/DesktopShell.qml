@@ -426,8 +426,9 @@ Rectangle {
                 target: vm
                 function onTabChanged() { fadeIn.restart() }
             }
-            // The Remote tab connects through the shell and switches tabs through it.
-            Binding { target: tabLoader.item; property: "connectFlow"; value: viewerHost.flow; when: vm.currentTab <= 1 }
+            // The Remote and Devices tabs connect through the shell; the Remote tab also switches
+            // tabs through it.
+            onLoaded: if ("connectFlow" in item) item.connectFlow = viewerHost.flow
             Connections {
                 target: vm.currentTab === 0 ? tabLoader.item : null
                 ignoreUnknownSignals: true

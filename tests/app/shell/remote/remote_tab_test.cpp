@@ -451,8 +451,17 @@ TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAg
       [&] { return itemsNamed(window.contentItem(), QStringLiteral("viewerDouble")).isEmpty(); }, 5000));
   EXPECT_FALSE(host->isVisible());
 
+  QQuickItem* indicator = itemsNamed(window.contentItem(), QStringLiteral("railIndicator")).front();
+  EXPECT_EQ(indicator->y(), 24);
   click("manageHardware");  // the credential card switches the shell's tab
   EXPECT_TRUE(itemsNamed(window.contentItem(), QStringLiteral("hostCard")).isEmpty());
+  // The Hardware tab has no rail entry: the indicator goes, and stays where it stood.
+  QTest::qWait(400);
+  EXPECT_FALSE(indicator->isVisible());
+  EXPECT_EQ(indicator->y(), 24);
+  click("railEntry1");
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(indicator->y() - 68) < 0.5; }, 3000)) << indicator->y();
 }
 
 TEST(RemoteTabRules, PresetsColumnsAndLayoutFollowTheirThresholds) {
