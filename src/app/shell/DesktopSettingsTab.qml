@@ -151,24 +151,26 @@ DesktopPageContainer {
     }
     Item { width: 1; height: 14 }
     QvSquircle {
+        objectName: "aboutBox"
         width: root.contentWidth
-        height: 70
+        height: Math.max(aboutTexts.implicitHeight, links.height) + 28
         radius: 12
         color: AppTheme.colors.surface
         borderColor: AppTheme.colors.hairline
         borderWidth: AppTheme.hairline
         QvIcon { x: 18; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "info-circle"; color: AppTheme.colors.textPrimary }
         Column {
+            id: aboutTexts
             x: 50
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 50 - links.width - 18
+            width: parent.width - 50 - links.width - 18 - 8
             Text { text: "关于与服务协议"; textFormat: Text.PlainText; font: AppTheme.textFont(13.5, 600); color: AppTheme.colors.textPrimary }
             Text { width: parent.width; elide: Text.ElideRight; text: "随时查阅用户服务协议与端到端加密隐私政策"; textFormat: Text.PlainText; font: AppTheme.textFont(11.5, 400); color: AppTheme.colors.textSecondary }
         }
         Row {
             id: links
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: 18
             anchors.verticalCenter: parent.verticalCenter
             ShellButton { objectName: "openAgreement"; kind: "text"; label: "用户服务协议"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: ShellDialogs.showLegalDocumentDialog(false) }
             ShellButton { objectName: "openPrivacy"; kind: "text"; label: "隐私政策"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: ShellDialogs.showLegalDocumentDialog(true) }
