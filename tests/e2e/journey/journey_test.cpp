@@ -71,7 +71,6 @@ class Screenshot {
     const auto byte = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(rgb_[index + i])); };
     return {byte(0), byte(1), byte(2)};
   }
-  [[nodiscard]] bool operator==(const Screenshot& other) const { return rgb_ == other.rgb_; }
 
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 800;
@@ -281,6 +280,18 @@ class Journey : public Test {
     return shown ? hud : Hud{};
   }
 
+  /// Pixels spread over the session's picture, clear of the HUD bar and the corner card.
+  [[nodiscard]] std::string pictureSamples(const Screenshot& shot) const {
+    std::string samples;
+    for (int y = 80; y < window_.height - 100; y += 6) {
+      for (int x = 0; x < window_.width - 360; x += 6) {
+        const Rgb pixel = windowPixel(shot, x, y);
+        samples += concat(pixel.red, ",", pixel.green, ",", pixel.blue, ";");
+      }
+    }
+    return samples;
+  }
+
   /// The pids of the app's and the demo's processes, while they run.
   void noteTheirProcesses() {
     for (const pid_t parent : {app_->pid(), demo_->pid()}) {
@@ -348,8 +359,9 @@ TEST_F(Journey, RegistersConnectsSeesHearsTypesChangesQualityAndLeavesNothingRun
         },
         "2-screen.png"));
   }
-  const Screenshot moving;
-  EXPECT_TRUE(eventually([&] { return !(Screenshot() == moving); })) << "the picture stands still";
+  const std::string before = pictureSamples(Screenshot());
+  EXPECT_TRUE(eventually([&] { return pictureSamples(Screenshot()) != before; }))
+      << "the picture stands still";
 
   // The sound: the demo desktop's tone, from the app's speakers.
   ASSERT_TRUE(recorder_.hearsTone());
