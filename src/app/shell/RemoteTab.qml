@@ -12,6 +12,7 @@ DesktopPageContainer {
 
     readonly property bool sideBySide: vm.sideBySide(contentWidth)
     readonly property int columns: vm.columnsFor(contentWidth)
+    readonly property real cellWidth: (contentWidth - 16 * (columns - 1)) / columns
 
     RemoteTabViewModel {
         id: vm
@@ -89,9 +90,8 @@ DesktopPageContainer {
     }
     Item { width: 1; height: 12 }
 
-    DesktopEqualHeightGrid {
+    Grid {
         objectName: "accountGrid"
-        width: root.contentWidth
         visible: vm.accountDevices.length > 0
         columns: root.columns
         spacing: 16
@@ -104,6 +104,7 @@ DesktopPageContainer {
                 entry: modelData
             }
             onItemAdded: (index, item) => {
+                item.width = Qt.binding(() => root.cellWidth)
                 item.connectRequested.connect(() => vm.connectAccount(index))
             }
         }
@@ -148,9 +149,8 @@ DesktopPageContainer {
         }
     }
     Item { width: 1; height: 12; visible: vm.recentDevices.length > 0 }
-    DesktopEqualHeightGrid {
+    Grid {
         objectName: "recentGrid"
-        width: root.contentWidth
         visible: vm.recentDevices.length > 0
         columns: root.columns
         spacing: 16
@@ -163,6 +163,7 @@ DesktopPageContainer {
                 entry: modelData
             }
             onItemAdded: (index, item) => {
+                item.width = Qt.binding(() => root.cellWidth)
                 item.connectRequested.connect(() => vm.connectRecent(index))
             }
         }
