@@ -258,4 +258,7 @@ Rectangle {
             }
         }
     }
+
+    // The service's notices, at start and whenever more arrive.
+    NoticeHost {}
 }

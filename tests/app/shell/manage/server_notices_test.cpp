@@ -65,6 +65,13 @@ TEST_F(Notices, ComeByPriorityAndKeepTheirFrequencyAcrossARestart) {
   EXPECT_EQ(showAll(), (QStringList{"通知 launch"}));
 }
 
+TEST_F(Notices, ShowOverTheSignInScreenToo) {
+  showScreen("LoginScreen {}");
+  publish("popups.json", json::array({notice("signin", 10, "every_launch")}));
+  fetch();
+  EXPECT_EQ(showAll(), (QStringList{"通知 signin"}));
+}
+
 TEST_F(Notices, AForcedUpdateCannotBeDismissedAndHoldsBackTheRest) {
   publish("app_version.json", json{{"min_version", "999.0.0"}, {"latest_version", "999.0.0"}});
   publish("popups.json", json::array({notice("later", 10, "every_launch")}));
