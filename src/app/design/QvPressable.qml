@@ -12,6 +12,8 @@ Item {
     property real focusRadius: 10
     property bool pressed: false
     property real pressScale: 0.96
+    // The pointer is over it while it takes taps.
+    readonly property bool hovered: pointer.containsMouse
 
     signal tapped()
 
@@ -45,6 +47,7 @@ Item {
     }
 
     MouseArea {
+        id: pointer
         anchors.fill: parent
         enabled: root.interactive
         hoverEnabled: true

@@ -69,6 +69,7 @@ Column {
             objectName: "legalClose"
             anchors.right: parent.right
             label: "我已了解"
+            radius: 10
             fontSize: 13
             onTapped: if (root.dialog) root.dialog.close(true)
         }

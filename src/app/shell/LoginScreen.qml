@@ -40,6 +40,8 @@ Rectangle {
                 Item {
                     width: parent.width
                     height: 40
+                    // The theme toggle's tooltip falls over the mode switch.
+                    z: 1
                     AppIconMark { width: 40; height: 40; radius: 10 }
                     Column {
                         x: 52
@@ -56,6 +58,7 @@ Rectangle {
                         Text { text: "120Hz P2P 远程桌面 · v2.7.2"; textFormat: Text.PlainText; font: QvTypography.caption(); color: AppTheme.colors.textSecondary }
                     }
                     QvPressable {
+                        id: themeToggle
                         objectName: "themeToggle"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -64,6 +67,7 @@ Rectangle {
                         interactive: true
                         accessibleName: "切换深浅主题"
                         onTapped: vm.toggleTheme()
+                        ToolTipText { x: parent.width - width; y: parent.height + 6; shown: themeToggle.hovered; text: "切换深浅主题" }
                         QvBlurMorphIcon {
                             anchors.centerIn: parent
                             size: 18
@@ -172,7 +176,9 @@ Rectangle {
                     pressScale: 0.98
                     accessibleName: vm.verified ? "已完成安全滑块验证" : "点击完成安全滑块验证"
                     onTapped: vm.startCaptcha()
-                    readonly property color ink: vm.verified ? AppTheme.colors.success : AppTheme.colors.secondary
+                    readonly property int inkDuration: AppTheme.reducedMotion ? 0 : 150
+                    property color ink: vm.verified ? AppTheme.colors.success : AppTheme.colors.secondary
+                    Behavior on ink { ColorAnimation { duration: captchaRow.inkDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
                     QvSquircle {
                         width: captchaRow.width
                         height: captchaRow.height
@@ -180,7 +186,7 @@ Rectangle {
                         color: AppTheme.colors.fill
                         borderColor: vm.verified ? AppTheme.colors.success : AppTheme.colors.borderStrong
                         borderWidth: vm.verified ? 1 : AppTheme.hairline
-                        Behavior on borderColor { ColorAnimation { duration: AppTheme.reducedMotion ? 0 : 150; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
+                        Behavior on borderColor { ColorAnimation { duration: captchaRow.inkDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
                     }
                     QvBlurMorphIcon {
                         x: 14
@@ -196,6 +202,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font: AppTheme.textFont(13, 500)
                         color: vm.verified ? AppTheme.colors.success : AppTheme.colors.textPrimary
+                        Behavior on color { ColorAnimation { duration: captchaRow.inkDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
                     }
                     Text {
                         anchors.right: parent.right

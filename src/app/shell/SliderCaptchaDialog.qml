@@ -27,6 +27,8 @@ Column {
     Item {
         width: root.width
         height: 30
+        // The buttons' tooltips fall over the pictures.
+        z: 1
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
@@ -38,6 +40,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             QvPressable {
+                id: refreshButton
                 objectName: "captchaRefresh"
                 width: 30
                 height: 30
@@ -45,15 +48,18 @@ Column {
                 opacity: root.busy ? 0.4 : 1
                 accessibleName: "刷新验证码"
                 onTapped: vm.reload()
+                ToolTipText { x: parent.width - width; y: parent.height + 6; shown: refreshButton.hovered; text: "刷新验证码" }
                 QvIcon { anchors.centerIn: parent; width: 16; height: 16; name: "arrow-clockwise"; color: AppTheme.colors.textSecondary }
             }
             QvPressable {
+                id: closeButton
                 objectName: "captchaClose"
                 width: 30
                 height: 30
                 interactive: true
                 accessibleName: "关闭"
                 onTapped: if (root.dialog) root.dialog.close(undefined)
+                ToolTipText { x: parent.width - width; y: parent.height + 6; shown: closeButton.hovered; text: "关闭" }
                 QvIcon { anchors.centerIn: parent; width: 17; height: 17; name: "x-lg"; color: AppTheme.colors.textSecondary }
             }
         }
