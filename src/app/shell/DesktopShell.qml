@@ -449,27 +449,6 @@ Rectangle {
     // The service's notices, at start and whenever more arrive.
     NoticeHost {}
 
-    // One-time assist invitations: in the link that opened the app, in each link that reaches it
-    // and, back in the foreground, on the clipboard.
-    AssistInviteCheck {
-        id: invites
-        onConfirmRequested: (title, text) => root.askAssist(title, text)
-        onErrorShown: text => QvPopups.showQvSnackBar(text, true)
-        onViewerRequested: properties => viewerHost.openViewer(properties, () => invites.viewerClosed())
-        Component.onCompleted: Qt.callLater(invites.checkAtStart)
-    }
-
-    Component {
-        id: assistAsk
-        AssistInviteDialog {}
-    }
-
-    function askAssist(title, text) {
-        const dialog = ShellDialogs.openWith(assistAsk, { maxWidth: 400, barrierDismissible: true }, { title: title, text: text })
-        if (!dialog) {
-            invites.answer(false)
-            return
-        }
-        dialog.closed.connect(result => invites.answer(result === true))
-    }
+    // One-time assist invitations, opened over the shell.
+    AssistInviteWatch { viewerHost: viewerHost }
 }

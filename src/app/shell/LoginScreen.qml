@@ -17,6 +17,7 @@ Rectangle {
     Flickable {
         id: page
         anchors.fill: parent
+        enabled: viewerHost.page === null
         contentHeight: card.height + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -268,4 +269,8 @@ Rectangle {
 
     // The service's notices, at start and whenever more arrive.
     NoticeHost {}
+
+    // A one-time assist link admits a signed-out viewer: its session opens over this screen.
+    ShellViewerHost { id: viewerHost; anchors.fill: parent; z: 3 }
+    AssistInviteWatch { viewerHost: viewerHost }
 }

@@ -17,10 +17,10 @@ namespace quorvane::app {
 class AuthService;
 class LocalStore;
 
-/// The shell's watch for one-time assist invitations: it checks the link that opened the app after
-/// the shell's first frame, every link that reaches the running app, and the clipboard each time
-/// the app comes back to the foreground. It lends the check the shell's dialog, toast and session
-/// screen through its signals. Main thread.
+/// A screen's watch for one-time assist invitations, run by the shell and by the sign-in screen: it
+/// checks the link that opened the app after the screen's first frame, every link that reaches the
+/// running app, and the clipboard each time the app comes back to the foreground. It lends the check
+/// the screen's dialog, toast and session screen through its signals. Main thread.
 class AssistInviteCheck : public AssistPrompter {
   Q_OBJECT
   QML_ELEMENT

@@ -106,6 +106,15 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
   return found;
 }
 
+/// Writes a stand-in page into `pages` and gives its file.
+QString writePage(const TempFolder& pages, const char* name, const char* source) {
+  const QString path = QString::fromStdString((pages.path() / name).string());
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(source);
+  return path;
+}
+
 /// What zbar reads in the picture; empty when it finds no code.
 QString decodeWithZbar(const QImage& picture, const QString& name) {
   const QString path = QStringLiteral(QUORVANE_SCREENSHOTS) + u'/' + name + QStringLiteral(".png");
@@ -390,11 +399,7 @@ TEST_F(RemoteTabTest, ARecentDeviceConnectsWithItsSavedValues) {
 
 TEST_F(RemoteTabTest, AdvancedSettingsOpenTheQualitySheetWhoseChoicesAreStoredAtOnce) {
   TempFolder pages;
-  const QString sheetFile = QString::fromStdString((pages.path() / "QualitySheet.qml").string());
-  QFile file(sheetFile);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(kQualitySheetDouble);
-  file.close();
+  const QString sheetFile = writePage(pages, "QualitySheet.qml", kQualitySheetDouble);
   store->setStreamConfig(store->streamConfig().copyWith({.width = 1920, .height = 1080, .fps = 60}));
   showTab();
   item(QStringLiteral("connectCard"))->setProperty("qualitySheetSource", QUrl::fromLocalFile(sheetFile));
@@ -422,11 +427,7 @@ TEST_F(RemoteTabTest, AdvancedSettingsOpenTheQualitySheetWhoseChoicesAreStoredAt
 
 TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAgain) {
   TempFolder pages;
-  const QString viewerFile = QString::fromStdString((pages.path() / "Viewer.qml").string());
-  QFile file(viewerFile);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(kViewerDouble);
-  file.close();
+  const QString viewerFile = writePage(pages, "Viewer.qml", kViewerDouble);
   show(kShell, {1180, 760});
   ASSERT_NE(item(QStringLiteral("hostCard")), nullptr);  // the shell opens on the Remote tab
   const QList<QQuickItem*> hosts = itemsNamed(window.contentItem(), QStringLiteral("viewerHost"));
@@ -834,6 +835,62 @@ TEST_F(HostedRemoteTabTest, TheShellOffersAnInvitationFromTheOpeningLinkALiveLin
   ASSERT_TRUE(asked.wait(10'000));
   EXPECT_EQ(asked.size(), 3);
   invites.answer(false);
+}
+
+TEST_F(HostedRemoteTabTest, TheSignInScreenOffersALiveLinkAndOpensItsSessionForASignedOutViewer) {
+  // The process's assist links, which the screen asks, go to this service as in the app.
+  qputenv("QUORVANE_SERVICE_URL", service.url().c_str());
+  std::optional<app::AssistLinkRecord> made;
+  links.createAssistLink(*auth, store->hostDeviceId(), QStringLiteral("书房电脑"))
+      .then([&](const app::AssistLinkRecord& record) { made = record; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value(); }, 10'000));
+  // Nobody is signed in on this side, and the clipboard holds no link to be noticed at start.
+  settle(auth->logout());
+  ASSERT_FALSE(auth->isLoggedIn());
+  QGuiApplication::clipboard()->clear();
+
+  TempFolder pages;
+  const QString viewerFile = writePage(pages, "Viewer.qml", kViewerDouble);
+  show(R"(
+import QtQuick
+import Quorvane.Design
+import Quorvane.Shell
+Item {
+    LoginScreen { id: login; anchors.fill: parent }
+    QvOverlayHost { anchors.fill: parent; backdrop: login }
+}
+)",
+       {1180, 760});
+  const QList<QQuickItem*> hosts = itemsNamed(window.contentItem(), QStringLiteral("viewerHost"));
+  ASSERT_EQ(hosts.size(), 1);
+  hosts.front()->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
+  QTest::qWait(500);
+  EXPECT_TRUE(itemsNamed(window.contentItem(), QStringLiteral("assistInviteText")).isEmpty());
+
+  engine.emitEvent({{"type", "deep_link"}, {"url", made->shareText.section(u'\n', -1)}});
+  QQuickItem* text = item(QStringLiteral("assistInviteText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(
+      text->property("text").toString().startsWith(QStringLiteral("检测到来自「书房电脑」的一次性协助链接")))
+      << text->property("text").toString().toStdString();
+  EXPECT_EQ(item(QStringLiteral("assistDecline"))->property("label").toString(), QStringLiteral("暂不连接"));
+  EXPECT_EQ(item(QStringLiteral("assistAccept"))->property("label").toString(), QStringLiteral("立即连接"));
+  EXPECT_TRUE(engine.callsOf(QStringLiteral("connectP2p")).isEmpty());
+
+  // Accepted: it connects by the link's token alone and opens the session over the sign-in screen.
+  click(QStringLiteral("assistAccept"));
+  QQuickItem* viewer = item(QStringLiteral("viewerDouble"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->property("deviceId").toString(), QString());
+  EXPECT_EQ(viewer->property("password").toString(), QString());
+  EXPECT_EQ(viewer->property("displayName").toString(), QStringLiteral("书房电脑"));
+  EXPECT_FALSE(viewer->property("autoConnect").toBool());
+  const QList<EngineDouble::Call> connects = engine.callsOf(QStringLiteral("connectP2p"));
+  ASSERT_EQ(connects.size(), 1);
+  const QVariantMap request = connects.front().arguments.toMap();
+  EXPECT_EQ(request.value("assistToken").toString(), made->token);
+  EXPECT_EQ(request.value("authToken").toString(), QString());
+  EXPECT_EQ(request.value("deviceId").toString(), QString());
 }
 
 TEST_F(RemoteTabTest, TheCardCopiesHidesAndRenewsThePassword) {
