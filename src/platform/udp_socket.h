@@ -28,7 +28,6 @@ class UdpSocket {
   [[nodiscard]] static std::optional<UdpSocket> open(uint16_t port = 0);
 
   [[nodiscard]] uint16_t localPort() const { return localPort_; }
-  [[nodiscard]] bool isDualStack() const { return dualStack_; }
 
   /// One attempt, which never blocks.
   SendResult send(ByteView datagram, const SocketAddress& to) const;

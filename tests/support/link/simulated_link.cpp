@@ -20,11 +20,6 @@ std::optional<Bytes> SimulatedLink::receive(Instant now) {
   return std::move(inFlight_.extract(inFlight_.begin()).mapped());
 }
 
-std::optional<Instant> SimulatedLink::nextArrival() const {
-  if (inFlight_.empty()) return std::nullopt;
-  return inFlight_.begin()->first;
-}
-
 bool SimulatedLink::isLost(Instant now) {
   if (now < blackoutEnd_) return true;
   if (lossesLeft_ == 0 && draw() < conditions.loss) lossesLeft_ = conditions.burstLength;

@@ -32,7 +32,6 @@ class SimulatedLink {
   bool send(ByteView datagram, Instant now);
   /// The next datagram that has arrived by `now`.
   [[nodiscard]] std::optional<Bytes> receive(Instant now);
-  [[nodiscard]] std::optional<Instant> nextArrival() const;
 
   /// A blackout: nothing that is sent before `end` arrives.
   void dropAllUntil(Instant end) { blackoutEnd_ = end; }

@@ -120,11 +120,6 @@ void SimulatedSession::changeViewerNetwork() {
   viewer_->controls.noteNetworkChange(now_);
 }
 
-int SimulatedSession::viewerSent(wire::PacketType type) const {
-  const auto found = viewerSent_.find(type);
-  return found == viewerSent_.end() ? 0 : found->second;
-}
-
 Micros SimulatedSession::sinceLastPicture() const {
   const auto last = decoder_.lastPicture();
   return last ? now_ - *last : Micros::max();
@@ -132,14 +127,6 @@ Micros SimulatedSession::sinceLastPicture() const {
 
 int SimulatedSession::viewerPathScore() const {
   return viewer_->link.path().score;
-}
-
-bool SimulatedSession::viewerConnected() const {
-  return viewer_->session && viewer_->session->isConnected();
-}
-
-bool SimulatedSession::viewerLogged(std::string_view text) const {
-  return viewerLog_.find(text) != std::string::npos;
 }
 
 void SimulatedSession::sendRaw(ByteView datagram, const SocketAddress& to) {
@@ -171,7 +158,6 @@ int SimulatedSession::retransmittedFrames() const {
 }
 
 void SimulatedSession::fromViewer(ByteView datagram, const SocketAddress& to) {
-  if (const auto header = wire::PacketHeader::parse(datagram)) ++viewerSent_[header->type];
   if (to == kRelay) {
     if (!isRelayRegister(datagram)) relayToHost_.send(datagram, now_);
   } else if (to == kHost && directOpen_) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -36,8 +35,6 @@ class SimulatedSession final : host::DatagramSink, host::Clock {
   void runFor(Micros duration);
 
   SimulatedLink& toViewer() { return toViewer_; }
-  SimulatedLink& toHost() { return toHost_; }
-  SimulatedLink& relayToViewer() { return relayToViewer_; }
   /// Both directions of the direct path.
   void setDirectOpen(bool open) { directOpen_ = open; }
   /// Nothing gets through either way, on any path, for a while.
@@ -57,15 +54,11 @@ class SimulatedSession final : host::DatagramSink, host::Clock {
   [[nodiscard]] int retransmittedFrames() const;
   /// The path that the viewer sends on: a score from path_score.h.
   [[nodiscard]] int viewerPathScore() const;
-  [[nodiscard]] bool viewerConnected() const;
   /// How many times the viewer has paired; more than one means it re-paired.
   [[nodiscard]] int pairings() const { return pairings_; }
   [[nodiscard]] const std::vector<transport::SessionStatus>& statuses() const { return statuses_; }
-  [[nodiscard]] bool viewerLogged(std::string_view text) const;
   [[nodiscard]] const std::string& viewerLog() const { return viewerLog_; }
   [[nodiscard]] const std::string& hostLog() const { return hostLogText_; }
-  /// The datagrams of this type that the viewer has sent, sealed or not.
-  [[nodiscard]] int viewerSent(wire::PacketType type) const;
 
   static const platform::SocketAddress kViewer;
   static const platform::SocketAddress kHost;
@@ -124,7 +117,6 @@ class SimulatedSession final : host::DatagramSink, host::Clock {
   std::unique_ptr<Viewer> viewer_;
   std::string viewerLog_;
   std::vector<transport::SessionStatus> statuses_;
-  std::map<wire::PacketType, int> viewerSent_;
   uint32_t nextToken_ = 0x5EED0001;
   int pairings_ = 0;
 };

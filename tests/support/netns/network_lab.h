@@ -47,7 +47,6 @@ class NetworkLab {
   /// Where the service listens: an outside address.
   [[nodiscard]] std::string serviceAddress() const;
   [[nodiscard]] std::string hostAddress() const;
-  [[nodiscard]] std::string viewerAddress() const { return viewerAddress_; }
 
   /// Drops this share of the packets that pass the viewer's router, both ways. 0 lets all through again.
   void dropViewerPackets(int percent);

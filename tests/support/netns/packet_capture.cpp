@@ -99,9 +99,4 @@ std::vector<Bytes> PacketCapture::datagramsTo(const std::string& ip, uint16_t po
   return datagrams;
 }
 
-size_t PacketCapture::packetCount() const {
-  const std::scoped_lock lock(state_->mutex);
-  return state_->packets.size();
-}
-
 }  // namespace quorvane::test

@@ -21,7 +21,6 @@ class PacketCapture {
   [[nodiscard]] Bytes allBytes() const;
   /// The payloads of the UDP datagrams that went to this IPv4 address and port.
   [[nodiscard]] std::vector<Bytes> datagramsTo(const std::string& ip, uint16_t port) const;
-  [[nodiscard]] size_t packetCount() const;
 
  private:
   struct State;
