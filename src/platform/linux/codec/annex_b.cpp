@@ -4,7 +4,6 @@ namespace quorvane::platform {
 namespace {
 
 constexpr std::string_view kShortStartCode{"\0\0\1", 3};
-constexpr std::array<uint8_t, 4> kStartCode{0, 0, 0, 1};
 constexpr size_t kRoomForStartCodes = 128;
 
 bool isSei(uint8_t header, VideoFormat format) {

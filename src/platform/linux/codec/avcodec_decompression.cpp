@@ -12,6 +12,7 @@ extern "C" {
 #include <thread>
 
 #include "base/serial_queue.h"
+#include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
 #include "platform/video_decompression.h"
 
@@ -22,7 +23,6 @@ using Context = AvContext;
 using Frame = AvFrame;
 using Packet = AvPacket;
 
-constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 /// Slice threads share one picture; frame threads would each hold one back.
 constexpr int kMostSliceThreads = 4;
 constexpr int kPooledPictures = 4;

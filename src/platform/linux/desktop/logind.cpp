@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "base/serial_queue.h"
-#include "platform/linux/desktop/doorbell.h"
+#include "platform/linux/desktop/bus_loop.h"
 #include "platform/screen_lock.h"
 #include "platform/wake_monitor.h"
 
@@ -50,13 +50,7 @@ class LogindWakeMonitor final : public WakeMonitor {
 
   void listen(const std::stop_token& stop) {
     nameThisThread("wake");
-    const std::stop_callback interrupt(stop, [this] { doorbell_.ring(); });
-    while (!stop.stop_requested()) {
-      const int handled = sd_bus_process(bus_.get(), nullptr);
-      if (handled < 0) return;
-      if (handled == 0)
-        doorbell_.wait(sd_bus_get_fd(bus_.get()), static_cast<short>(sd_bus_get_events(bus_.get())));
-    }
+    runBusLoop(bus_.get(), doorbell_, stop);
   }
 
   Bus bus_;

@@ -6,7 +6,7 @@
 
 #include "base/handle.h"
 #include "platform/desktop_appearance.h"
-#include "platform/linux/desktop/doorbell.h"
+#include "platform/linux/desktop/bus_loop.h"
 
 namespace quorvane::platform {
 namespace {
@@ -119,15 +119,7 @@ class PortalAppearance final : public AppearanceSource {
     if (callback) callback(next);
   }
 
-  void listen(const std::stop_token& stop) {
-    const std::stop_callback interrupt(stop, [this] { doorbell_.ring(); });
-    while (!stop.stop_requested()) {
-      const int handled = sd_bus_process(bus_.get(), nullptr);
-      if (handled < 0) return;
-      if (handled == 0)
-        doorbell_.wait(sd_bus_get_fd(bus_.get()), static_cast<short>(sd_bus_get_events(bus_.get())));
-    }
-  }
+  void listen(const std::stop_token& stop) { runBusLoop(bus_.get(), doorbell_, stop); }
 
   Bus bus_;
   mutable std::mutex mutex_;
