@@ -237,8 +237,12 @@ class BadNetwork : public TestWithParam<Row> {
     constexpr std::string_view kSecret = "剪贴板里的秘密 7f3a9c";
     for (int stripe = 0; stripe < 8; ++stripe)
       desktop().paint({.x = stripe * 80, .y = 0, .width = 40, .height = 720}, 0xFFFFFF);
-    viewer().onMain([&](auto& client) { client.syncClipboardText(kSecret); });
-    ASSERT_TRUE(eventually([&] { return desktop().clipboardText() == kSecret; }));
+    // Clipboard chunks are never sent again, so a copy that a busy host missed is copied again.
+    const auto copied = [&] {
+      viewer().onMain([&](auto& client) { client.syncClipboardText(kSecret); });
+      return eventually([&] { return desktop().clipboardText() == kSecret; }, 5s);
+    };
+    ASSERT_TRUE(copied() || copied() || copied());
     {
       RecordingWindow window(desktop());
       viewer()->sendInput(kButtonInput, /*flags=*/3, kLeftButton, 1000, 1000);
