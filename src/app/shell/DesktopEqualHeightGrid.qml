@@ -17,6 +17,8 @@ Item {
     property real layoutHeight: 0
     // The children whose size changes are followed already.
     property var followed: []
+    property bool arranging: false
+    property bool again: false
 
     implicitHeight: layoutHeight
     height: implicitHeight
@@ -30,17 +32,36 @@ Item {
         if (followed.indexOf(child) >= 0)
             return
         followed.push(child)
-        child.implicitHeightChanged.connect(root.schedule)
-        child.visibleChanged.connect(root.schedule)
+        child.implicitHeightChanged.connect(root.arrange)
+        child.visibleChanged.connect(root.arrange)
     }
 
-    function schedule() {
-        // A card may still report while the grid goes with its page.
-        if (root)
-            Qt.callLater(root.arrange)
-    }
-
+    // Lays the cards out at once. A card's content is often sized while the window polishes it just
+    // before a frame (a column, a picture sized from the card's width); laying out only later would
+    // show that frame, and every picture taken of it, with the card at its old height. A change
+    // made while the cards are being placed is laid out again right after, a few passes at most, so
+    // a card whose height feeds back into its own implicit height cannot loop.
     function arrange() {
+        // A card may still report while the grid goes with its page.
+        if (!root)
+            return
+        if (arranging) {
+            again = true
+            return
+        }
+        arranging = true
+        try {
+            let passes = 0
+            do {
+                again = false
+                place()
+            } while (again && ++passes < 4)
+        } finally {
+            arranging = false
+        }
+    }
+
+    function place() {
         const list = []
         const present = []
         for (let i = 0; i < children.length; ++i) {
@@ -75,9 +96,9 @@ Item {
         layoutHeight = top
     }
 
-    onWidthChanged: schedule()
-    onColumnCountChanged: schedule()
-    onSpacingChanged: schedule()
-    onChildrenChanged: schedule()
+    onWidthChanged: arrange()
+    onColumnCountChanged: arrange()
+    onSpacingChanged: arrange()
+    onChildrenChanged: arrange()
     Component.onCompleted: arrange()
 }

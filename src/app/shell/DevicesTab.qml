@@ -91,8 +91,9 @@ DesktopPageContainer {
         Text { anchors.baseline: parent.children[0].baseline; text: "免密一键远控"; textFormat: Text.PlainText; font: AppTheme.textFont(12, 400); color: AppTheme.colors.textSecondary }
     }
     Item { width: 1; height: 12 }
-    Grid {
+    DesktopEqualHeightGrid {
         objectName: "accountGrid"
+        width: root.contentWidth
         visible: vm.accountDevices.length > 0
         columns: root.accountColumns
         spacing: 16
@@ -103,7 +104,6 @@ DesktopPageContainer {
                 device: modelData
             }
             onItemAdded: (index, item) => {
-                item.width = Qt.binding(() => (root.contentWidth - 16 * (root.accountColumns - 1)) / root.accountColumns)
                 item.connect.connect(() => vm.connectAccountDevice(item.device.deviceId))
                 item.remove.connect(() => vm.removeAccountDevice(item.device.deviceId))
             }
@@ -120,8 +120,9 @@ DesktopPageContainer {
     // Saved devices.
     Text { objectName: "savedHeading"; text: "收藏与历史设备 (" + vm.savedDevices.length + ")"; textFormat: Text.PlainText; font: AppTheme.textFont(14.5, 700); color: AppTheme.colors.textPrimary }
     Item { width: 1; height: 12 }
-    Grid {
+    DesktopEqualHeightGrid {
         objectName: "savedGrid"
+        width: root.contentWidth
         visible: vm.savedDevices.length > 0
         columns: root.savedColumns
         spacing: 16
@@ -134,7 +135,6 @@ DesktopPageContainer {
                 device: modelData
             }
             onItemAdded: (index, item) => {
-                item.width = Qt.binding(() => (root.contentWidth - 16 * (root.savedColumns - 1)) / root.savedColumns)
                 item.connect.connect(() => vm.connectSaved(item.device.id))
                 item.edit.connect(() => root.showEditor(item.device))
                 item.favorite.connect(() => vm.toggleFavorite(item.device.id))

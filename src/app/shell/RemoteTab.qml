@@ -12,7 +12,6 @@ DesktopPageContainer {
 
     readonly property bool sideBySide: vm.sideBySide(contentWidth)
     readonly property int columns: vm.columnsFor(contentWidth)
-    readonly property real cellWidth: (contentWidth - 16 * (columns - 1)) / columns
 
     RemoteTabViewModel {
         id: vm
@@ -90,8 +89,9 @@ DesktopPageContainer {
     }
     Item { width: 1; height: 12 }
 
-    Grid {
+    DesktopEqualHeightGrid {
         objectName: "accountGrid"
+        width: root.contentWidth
         visible: vm.accountDevices.length > 0
         columns: root.columns
         spacing: 16
@@ -104,7 +104,6 @@ DesktopPageContainer {
                 entry: modelData
             }
             onItemAdded: (index, item) => {
-                item.width = Qt.binding(() => root.cellWidth)
                 item.connectRequested.connect(() => vm.connectAccount(index))
             }
         }
@@ -149,8 +148,9 @@ DesktopPageContainer {
         }
     }
     Item { width: 1; height: 12; visible: vm.recentDevices.length > 0 }
-    Grid {
+    DesktopEqualHeightGrid {
         objectName: "recentGrid"
+        width: root.contentWidth
         visible: vm.recentDevices.length > 0
         columns: root.columns
         spacing: 16
@@ -163,7 +163,6 @@ DesktopPageContainer {
                 entry: modelData
             }
             onItemAdded: (index, item) => {
-                item.width = Qt.binding(() => root.cellWidth)
                 item.connectRequested.connect(() => vm.connectRecent(index))
             }
         }

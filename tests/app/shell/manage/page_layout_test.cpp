@@ -43,6 +43,45 @@ TEST_F(PageLayout, GridRowsTakeTheirTallestCardAndKeepTheirCellWidths) {
   }
 }
 
+// Cards as the account devices are built: a column whose picture is sized from the card's width, so
+// the content is only measured when the window polishes it, just before the frame is drawn.
+TEST_F(PageLayout, ACardWhoseContentGrowsAfterItIsPlacedStretchesItsRowInTheSameFrame) {
+  showScreen(
+      "DesktopEqualHeightGrid { objectName: 'grid'; width: 560; columns: 2; spacing: 16\n"
+      "  Repeater { model: 3\n"
+      "    Item { id: card; required property int index; objectName: 'card' + index\n"
+      "           property real later: 0\n"
+      "           implicitHeight: body.implicitHeight + 24\n"
+      "      Column { id: body; objectName: 'body' + card.index; x: 12; y: 12; width: card.width - 24; "
+      "spacing: 8\n"
+      "        Item { width: parent.width; height: width * 9 / 16 }\n"
+      "        Item { objectName: 'picture' + card.index; width: parent.width; height: card.later }\n"
+      "        Item { width: parent.width; height: 34 } } } } }");
+  const double width = (560 - 16) / 2.0;
+  const double picture = (width - 24) * 9 / 16;
+  const auto fits = [&](const char* card, const char* body) {
+    const QQuickItem* column = item(body);
+    return column->y() + column->height() <= item(card)->height();
+  };
+  // The first frame already shows the cards at their content's height, not one turn later (the
+  // column leaves out the empty picture and its spacing).
+  (void)window.grabWindow();
+  EXPECT_EQ(cell("card0"), QRectF(0, 0, width, picture + 8 + 34 + 24));
+  EXPECT_EQ(cell("card1").height(), cell("card0").height());
+  EXPECT_TRUE(fits("card0", "body0"));
+
+  // A picture whose size arrives after the card is placed: its row grows at once, both cards
+  // alike, the content stays inside and the next row moves down.
+  item("card1")->setProperty("later", 90);
+  (void)window.grabWindow();
+  const double grown = picture + 90 + 16 + 34 + 24;
+  EXPECT_EQ(cell("card0"), QRectF(0, 0, width, grown));
+  EXPECT_EQ(cell("card1"), QRectF(width + 16, 0, width, grown));
+  EXPECT_TRUE(fits("card1", "body1"));
+  EXPECT_EQ(cell("card2").y(), grown + 16);
+  EXPECT_EQ(item("grid")->height(), grown + 16 + cell("card2").height());
+}
+
 TEST_F(PageLayout, AnEmptyGridTakesNoRoom) {
   showScreen(
       "DesktopEqualHeightGrid { objectName: 'grid'; width: 560; columns: 3; Repeater { model: 0; Item {} } "
