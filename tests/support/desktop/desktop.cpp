@@ -72,6 +72,11 @@ struct Desktop::Connection {
   Handle<Display, XCloseDisplay> display;
 };
 
+const Desktop& programDesktop() {
+  static const Desktop* const desktop = new Desktop(1280, 720);
+  return *desktop;
+}
+
 Desktop::Desktop(int width, int height, Outputs outputs)
     : whole_{0, 0, width, height},
       server_(serverCommand(width, height, outputs, files_.path())),

@@ -14,13 +14,8 @@ namespace {
 /// the agent's own, signed in but with the agent not started yet.
 class HardwareTabTest : public ManageTest {
  protected:
-  static const Desktop& agentScreen() {
-    static const Desktop* const desktop = new Desktop(1280, 720);
-    return *desktop;
-  }
-
   void SetUp() override {
-    (void)agentScreen();
+    (void)programDesktop();
     ManageTest::SetUp();
     store->setAuthSession(qt(service.signUp()), QStringLiteral("13800000000"), {});
     store->updateHostSettings({.hostAutoStart = false});

@@ -230,13 +230,8 @@ class RemoteTabTest : public ShellTest {
 /// knows this computer as one of the account's.
 class HostedRemoteTabTest : public RemoteTabTest {
  protected:
-  static const Desktop& agentScreen() {
-    static const Desktop* const desktop = new Desktop(1280, 720);
-    return *desktop;
-  }
-
   void SetUp() override {
-    (void)agentScreen();
+    (void)programDesktop();
     RemoteTabTest::SetUp();
     host = std::make_unique<app::HostManager>(
         *store, *auth,
