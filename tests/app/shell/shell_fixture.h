@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -14,21 +13,11 @@
 #include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
 #include "app/shell/shell_services.h"
+#include "support/qt/key_typing.h"
 #include "support/service/running_service.h"
 #include "support/temp_folder.h"
 
 namespace quorvane::test {
-
-/// Key presses that carry each character, as a keyboard or an input method sends them.
-inline void typeCharacters(QWindow& window, const QString& text) {
-  for (const QChar c : text) {
-    const int code = c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0;
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(&window, &press);
-    QCoreApplication::sendEvent(&window, &release);
-  }
-}
 
 inline QString qt(const std::string& text) {
   return QString::fromStdString(text);

@@ -13,8 +13,8 @@
 #include "app/session/live_file_transfer_sheet_model.h"
 #include "app/session/session_scene.h"
 #include "app/session/session_services.h"
-#include "app/shell/shell_fixture.h"
 #include "support/file_peer/file_peer.h"
+#include "support/qt/key_typing.h"
 #include "support/service/running_service.h"
 #include "support/temp_folder.h"
 
