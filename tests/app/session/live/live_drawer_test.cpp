@@ -1,75 +1,21 @@
 #include <QtQml/qqmlextensionplugin.h>
-#include <gtest/gtest.h>
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QQuickItem>
-#include <QTest>
 #include <functional>
-#include <iostream>
-#include <memory>
 
-#include "app/bridge/event_channel.h"
-#include "app/bridge/method_channel.h"
-#include "app/bridge/texture_registry.h"
-#include "app/services/auth_service.h"
-#include "app/services/local_store.h"
-#include "app/services/remote_engine.h"
 #include "app/session/scene_input.h"
-#include "app/session/session_scene.h"
-#include "app/session/session_services.h"
-#include "app/session/viewer_session.h"
-#include "engine/quorvane_engine_plugin.h"
+#include "live_viewer.h"
 #include "support/agent/moving_picture.h"
-#include "support/agent/running_agent.h"
-#include "support/desktop/desktop.h"
-#include "support/eventually.h"
-#include "support/service/running_service.h"
-#include "support/temp_folder.h"
 
 namespace quorvane::test {
 namespace {
 
-using app::ViewerSession;
-
-/// Keeps the process's engine facade answering once the engine is gone.
-struct NoEngine final : app::MethodChannel, app::EventChannel {
-  void invokeMethod(const QString&, const QVariant&, Answer answer) override {
-    answer(app::MethodAnswer::notImplemented());
-  }
-  void listen(Sink) override {}
-  void cancel() override {}
-};
-
 // The control drawer over a session of the real engine with the real host agent, on Xorg's dummy
 // driver so that the agent can make a virtual display: each drawer change must reach the stream.
-class LiveDrawer : public testing::Test {
+class LiveDrawer : public LiveViewer {
  protected:
-  void SetUp() override {
-    qputenv("QUORVANE_UNDER_TEST", "1");
-    qputenv("QUORVANE_SERVICE_URL", QByteArray::fromStdString(service.url()));
-    ASSERT_TRUE(eventually([&] { return service.isOnline(owner, RunningAgent::kDeviceId); }));
-    plugin = std::make_unique<engine::QuorvaneEnginePlugin>(qml, window, textures, files.path());
-    app::RemoteEngine::install(plugin->methods(), plugin->events());
-    app::TextureRegistry::setInstance(&textures);
-    store = std::make_unique<app::LocalStore>(app::RemoteEngine());
-    store->setAuthSession(QString::fromStdString(guest), QStringLiteral("13900000000"), {});
-    auth = std::make_unique<app::AuthService>(
-        *store, app::AuthOptions{.address = app::ServiceAddress::at(QString::fromStdString(service.url()))});
-    auth->init();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !auth->token().isEmpty(); }, 10'000));
-    app::SessionServices::install({.store = store.get(), .auth = auth.get()});
-    QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
-  }
-
-  void TearDown() override {
-    if (HasFailure()) std::cout << agent.process().output() << '\n';
-    root.reset();
-    QTest::qWait(100);
-    app::SessionServices::install({});
-    app::TextureRegistry::setInstance(nullptr);
-    static NoEngine none;
-    app::RemoteEngine::install(none, none);
-  }
+  LiveDrawer() : LiveViewer(Desktop::Outputs::WithSpares) {}
 
   void open(QSize size) {
     root = showScene(qml, window, R"(
@@ -144,21 +90,7 @@ Item {
     return agent.process().output().find(text) != std::string::npos;
   }
 
-  Desktop desktop{1280, 720, Desktop::Outputs::WithSpares};
-  MovingPicture picture{desktop, 1280, 720};
-  RunningService service;
-  const std::string owner = service.signUp();
-  const std::string guest = service.signUp("13900000000");
-  RunningAgent agent{{.signalingUrl = service.signalingUrl(), .authToken = owner}};
-  TempFolder files;
-  QQmlEngine qml;
-  QQuickWindow window;
-  app::TextureRegistry textures;
-  std::unique_ptr<engine::QuorvaneEnginePlugin> plugin;
-  std::unique_ptr<app::LocalStore> store;
-  std::unique_ptr<app::AuthService> auth;
-  std::unique_ptr<QQuickItem> root;
-  ViewerSession* session = nullptr;
+  MovingPicture picture{desktop, kDesktopWidth, kDesktopHeight};
 };
 
 TEST_F(LiveDrawer, ADrawerChangeChangesTheStreamsCodecRateAndSize) {

@@ -58,6 +58,9 @@ struct NotedMethods final : app::MethodChannel {
 // service to the real host agent on an X server of its own.
 class LiveViewer : public testing::Test {
  protected:
+  LiveViewer() = default;
+  explicit LiveViewer(Desktop::Outputs outputs) : desktop{kDesktopWidth, kDesktopHeight, outputs} {}
+
   void SetUp() override {
     qputenv("QUORVANE_UNDER_TEST", "1");
     qputenv("QUORVANE_SERVICE_URL", QByteArray::fromStdString(service.url()));
