@@ -25,7 +25,6 @@ inline constexpr std::array kHdrModeOptions = {HdrModeOption::SdrPassthrough, Hd
 inline constexpr std::array kScreenOffOptions = {ScreenOffOption::None, ScreenOffOption::PrivacyCover,
                                                  ScreenOffOption::DimBrightness,
                                                  ScreenOffOption::VirtualDisplay};
-inline constexpr std::array kControlModes = {ControlMode::Mouse, ControlMode::Gesture};
 inline constexpr std::array kBitratePresets = {BitratePreset::Standard, BitratePreset::High,
                                                BitratePreset::Original, BitratePreset::Unlimited};
 

@@ -55,7 +55,6 @@ class LiveFileTransferController : public QObject {
   Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY changed)
   Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
   Q_PROPERTY(bool hasActiveTransfer READ hasActiveTransfer NOTIFY changed)
-  Q_PROPERTY(int bannerState READ bannerStateValue NOTIFY changed)
   Q_PROPERTY(bool bannerIsUpload READ bannerIsUpload NOTIFY changed)
   Q_PROPERTY(QString bannerFileName READ bannerFileName NOTIFY changed)
   Q_PROPERTY(double bannerProgress READ bannerProgress NOTIFY changed)
@@ -113,8 +112,6 @@ class LiveFileTransferController : public QObject {
   [[nodiscard]] const TransferBanner& banner() const { return banner_; }
   [[nodiscard]] int activeCount() const { return banner_.activeCount(queue_); }
   [[nodiscard]] bool hasActiveTransfer() const;
-  /// `TransferBannerState` as a number, for the screens.
-  [[nodiscard]] int bannerStateValue() const { return static_cast<int>(banner_.state); }
   [[nodiscard]] bool bannerIsUpload() const { return banner_.isUpload; }
   [[nodiscard]] QString bannerFileName() const { return banner_.fileName; }
   [[nodiscard]] double bannerProgress() const { return banner_.progress; }

@@ -11,7 +11,6 @@ Item {
     property QtObject controller: null
     // What the glass blurs: the video under it.
     property Item backdrop: null
-    readonly property LiveTransferPillModel pillState: pillModel
     readonly property int fadeMs: AppTheme.reducedMotion ? 0 : 220
 
     readonly property color ink: "#E4E4E7"

@@ -18,7 +18,6 @@ Item {
     // Places for the session's panels.
     property Component capsuleLeading: hud.leading
     property Component capsuleTrailing: hud.trailing
-    property Component cornerPanel: null
 
     readonly property bool live: viewer.live
     readonly property int alignMs: AppTheme.reducedMotion ? 0 : 280
@@ -259,13 +258,6 @@ Item {
         controller: viewer.transfers
         backdrop: videoArea
         onOpen: screen.openFileBrowser()
-    }
-
-    Loader {
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        sourceComponent: screen.cornerPanel
     }
 
     DropOverlay {
