@@ -231,20 +231,27 @@ class BadNetwork : public TestWithParam<Row> {
     }
   }
 
+  /// A window on the host's screen, connected from beside its X server (see `recordAndReplay`).
+  RecordingWindow recordingWindow() {
+    const InsideNamespace beside(net_->lab.name(Room::Host));
+    return RecordingWindow(desktop());
+  }
+
   /// Sends a clipboard text, a striped screen and input, and checks that none of it crossed the
   /// viewer's link in the clear; then plays everything that the viewer sent to the host again.
   void recordAndReplay(PacketCapture& capture) {
     constexpr std::string_view kSecret = "剪贴板里的秘密 7f3a9c";
     for (int stripe = 0; stripe < 8; ++stripe)
       desktop().paint({.x = stripe * 80, .y = 0, .width = 40, .height = 720}, 0xFFFFFF);
-    // Clipboard chunks are never sent again, so a copy that a busy host missed is copied again.
-    const auto copied = [&] {
-      viewer().onMain([&](auto& client) { client.syncClipboardText(kSecret); });
-      return eventually([&] { return desktop().clipboardText() == kSecret; }, 5s);
-    };
-    ASSERT_TRUE(copied() || copied() || copied());
+    viewer().onMain([&](auto& client) { client.syncClipboardText(kSecret); });
+    // The paste runs beside the host's X server: outside its namespace only the server's socket file
+    // names it, and another test's server starting on the same number may take that file over.
+    ASSERT_TRUE(eventually([&] {
+      const InsideNamespace beside(net_->lab.name(Room::Host));
+      return desktop().clipboardText() == kSecret;
+    }));
     {
-      RecordingWindow window(desktop());
+      RecordingWindow window = recordingWindow();
       viewer()->sendInput(kButtonInput, /*flags=*/3, kLeftButton, 1000, 1000);
       viewer()->sendInput(kKeyInput, /*flags=*/1, kKey, 0, 0);
       viewer()->sendInput(kKeyInput, /*flags=*/0, kKey, 0, 0);
@@ -266,7 +273,7 @@ class BadNetwork : public TestWithParam<Row> {
     // Everything that the viewer sent the host, again, from a stranger's socket while the session runs.
     const std::vector<Bytes> sent = capture.datagramsTo(net_->lab.hostAddress(), net_->agent->port());
     ASSERT_GT(sent.size(), 10u);
-    RecordingWindow window(desktop());
+    RecordingWindow window = recordingWindow();
     const auto host = platform::SocketAddress::resolve(net_->lab.hostAddress(), net_->agent->port()).value();
     const auto stranger = platform::UdpSocket::open().value();
     for (const Bytes& datagram : sent) (void)stranger.send(datagram, host);
