@@ -8,27 +8,12 @@
 
 #include "platform/desktop_appearance.h"
 #include "support/child_process.h"
+#include "support/session_bus.h"
 
 namespace quorvane::platform {
 namespace {
 
-/// A session bus of the test's own, named by DBUS_SESSION_BUS_ADDRESS while it lives.
-class SessionBus {
- public:
-  SessionBus()
-      : socket_(folder_.path() / "bus"),
-        daemon_({.arguments = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                               "--address=unix:path=" + socket_.string()}}) {
-    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(socket_); }));
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_.string()).c_str(), 1);
-  }
-  ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
-
- private:
-  test::TempFolder folder_;
-  std::filesystem::path socket_;
-  test::ChildProcess daemon_;
-};
+using test::SessionBus;
 
 /// A stand-in for the desktop's settings portal: answers Read in the older, doubly wrapped form
 /// and sends SettingChanged when asked.

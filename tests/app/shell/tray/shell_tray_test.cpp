@@ -19,6 +19,7 @@
 
 #include "app/shell/close_behavior.h"
 #include "support/child_process.h"
+#include "support/session_bus.h"
 
 namespace quorvane::app {
 namespace {
@@ -56,23 +57,7 @@ TEST(ShellTray, WithoutATrayClosingToItMinimises) {
   EXPECT_EQ(tray.closeAction(QStringLiteral("exit")), "exit");
 }
 
-/// A session bus of the test's own, named by DBUS_SESSION_BUS_ADDRESS while it lives.
-class SessionBus {
- public:
-  SessionBus()
-      : socket_(folder_.path() / "bus"),
-        daemon_({.arguments = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                               "--address=unix:path=" + socket_.string()}}) {
-    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(socket_); }));
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_.string()).c_str(), 1);
-  }
-  ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
-
- private:
-  test::TempFolder folder_;
-  std::filesystem::path socket_;
-  test::ChildProcess daemon_;
-};
+using test::SessionBus;
 
 /// A stand-in for the desktop's tray, which items register with: says that it shows them and
 /// keeps the bus name of each item registered. Serves the bus on a thread of its own.
