@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include <random>
 
@@ -200,6 +201,36 @@ TEST(HevcEncoders, OutliveOneAnotherAndStartAgainOnceTheLastHasClosed) {
   ASSERT_TRUE(third);
   EXPECT_TRUE(encodes(*third, true));
   EXPECT_TRUE(encodes(*third, false));
+}
+
+/// The bytes that the heap has given out and not had back.
+size_t heapInUse() {
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+}
+
+// x265 keeps its loop filter's rows of each encoder that it closes unless the last picture used SAO.
+TEST(HevcEncoders, LeaveNothingBehindWhenTheyCloseOrReopenForANewBitRate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own heap is not the one counted";
+#endif
+  constexpr int kSessions = 12;
+  const Picture picture = busyPicture(2);
+  size_t before = 0;
+  for (int session = 1; session <= kSessions; ++session) {
+    auto encoder = platform::openCompressionSession({VideoFormat::Hevc, kSize, kFps, 2000_kbps});
+    ASSERT_TRUE(encoder);
+    const Instant start = monotonicNow();
+    ASSERT_TRUE(encoder->compress(picture, {.time = start, .bitrate = 2000_kbps, .forceKeyframe = true}));
+    ASSERT_TRUE(encoder->compress(picture, {.time = start + 1s, .bitrate = 900_kbps, .forceKeyframe = true}));
+    ASSERT_TRUE(encoder->compress(picture, {.time = start + 2s, .bitrate = 900_kbps}));
+    encoder.reset();
+    if (session == 2) before = heapInUse();
+  }
+  const double perSession =
+      (static_cast<double>(heapInUse()) - static_cast<double>(before)) / (kSessions - 2);
+  // x265 still keeps a copy of its parameters, about 1 KB, of every encoder it opens.
+  EXPECT_LT(perSession, 16384) << "bytes kept of each session, in which the encoder opened twice";
 }
 
 TEST(EncoderStart, FallsBackToWhatTheMachineHasAndAdmitsFailure) {

@@ -3,6 +3,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cstring>
 #include <thread>
 
 #include "base/text.h"
@@ -55,7 +56,7 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
     set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
   } else {
     set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
-                              "const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
+                              "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
                               std::clamp(cores, 1, 8)));
   }
 }
@@ -93,10 +94,36 @@ void setQuantiserOffset(AVFrame& frame, bool boost) {
                                                         .qoffset = shareOfRange};
 }
 
+/// x265 lets go of its loop filter's row buffers at close only if the last picture it filtered used
+/// sample adaptive offset, and otherwise leaves them behind: about 200 KB at 1080p for every encoder
+/// opened. So SAO runs on keyframes only (selective-sao=1), and an HEVC encoder ends on a keyframe
+/// that nobody sees. That keyframe, like every frame, carries quantiser offsets.
+void endOnKeyframe(AVCodecContext& context) {
+  const Frame frame(av_frame_alloc());
+  if (!frame) return;
+  frame->format = context.pix_fmt;
+  frame->width = context.width;
+  frame->height = context.height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return;
+  for (const AVBufferRef* buffer : frame->buf) {
+    if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
+  }
+  frame->pict_type = AV_PICTURE_TYPE_I;
+  setQuantiserOffset(*frame, false);
+  const Packet packet(av_packet_alloc());
+  if (!packet || avcodec_send_frame(&context, frame.get()) < 0) return;
+  while (avcodec_receive_packet(&context, packet.get()) == 0) av_packet_unref(packet.get());
+}
+
 class AvcodecSession final : public CompressionSession {
  public:
   AvcodecSession(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
       : settings_(settings), tables_(std::move(tables)), context_(std::move(context)) {}
+  ~AvcodecSession() override {
+    if (settings_.format != VideoFormat::H264) endOnKeyframe(*context_);
+  }
+  AvcodecSession(const AvcodecSession&) = delete;
+  AvcodecSession& operator=(const AvcodecSession&) = delete;
 
   std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
     const bool hdr10 = settings_.format == VideoFormat::HevcHdr10;
@@ -147,6 +174,7 @@ class AvcodecSession final : public CompressionSession {
       CompressionSettings wanted = settings_;
       wanted.bitrate = options.bitrate;
       if (Context reopened = openContext(wanted)) {
+        endOnKeyframe(*context_);
         context_ = std::move(reopened);
         settings_ = wanted;
       }
