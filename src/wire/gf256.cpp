@@ -25,6 +25,23 @@ constexpr auto kProducts = [] {
   return products;
 }();
 
+/// Multiplying by a constant is linear over the bits of a byte: an 8 x 8 bit matrix, which is what the
+/// GFNI affine instruction applies to every byte. Row i, in byte 7 - i, holds bit i of the products of
+/// the factor with each single bit.
+constexpr auto kBitMatrices = [] {
+  std::array<uint64_t, 256> matrices{};
+  for (size_t factor = 0; factor < matrices.size(); ++factor) {
+    for (int bit = 0; bit < 8; ++bit) {
+      uint64_t row = 0;
+      for (int input = 0; input < 8; ++input)
+        row |= uint64_t{(mul(static_cast<uint8_t>(factor), static_cast<uint8_t>(1U << input)) >> bit) & 1U}
+               << input;
+      matrices[factor] |= row << (8 * (7 - bit));
+    }
+  }
+  return matrices;
+}();
+
 void multiplyAddPortable(uint8_t* sum, uint8_t factor, const uint8_t* source, size_t count) {
   const NibbleProducts& products = kProducts[factor];
   for (size_t i = 0; i < count; ++i) sum[i] ^= products.low[source[i] & 0x0F] ^ products.high[source[i] >> 4];
@@ -70,6 +87,25 @@ __m128i load16(const uint8_t* bytes) {
   multiplyAddSsse3(sum + i, factor, source + i, count - i);
 }
 
+[[gnu::target("avx512f,avx512bw,gfni")]] void multiplyAddGfni(uint8_t* sum, uint8_t factor,
+                                                              const uint8_t* source, size_t count) {
+  const __m512i matrix = _mm512_set1_epi64(static_cast<long long>(kBitMatrices[factor]));
+  size_t i = 0;
+#pragma GCC unroll 2
+  for (; i + 64 <= count; i += 64) {
+    const __m512i product = _mm512_gf2p8affine_epi64_epi8(_mm512_loadu_si512(source + i), matrix, 0);
+    _mm512_storeu_si512(sum + i, _mm512_xor_si512(_mm512_loadu_si512(sum + i), product));
+  }
+  if (i < count) {
+    // The tail in one masked step: bytes past the end are neither read nor written.
+    const __mmask64 tail = (uint64_t{1} << (count - i)) - 1;
+    const __m512i product =
+        _mm512_gf2p8affine_epi64_epi8(_mm512_maskz_loadu_epi8(tail, source + i), matrix, 0);
+    _mm512_mask_storeu_epi8(sum + i, tail, _mm512_xor_si512(_mm512_maskz_loadu_epi8(tail, sum + i), product));
+  }
+  _mm256_zeroupper();
+}
+
 #endif
 
 }  // namespace
@@ -79,6 +115,8 @@ std::vector<Kernel> supportedKernels() {
 #ifdef __x86_64__
   if (__builtin_cpu_supports("ssse3")) kernels.push_back({"ssse3", multiplyAddSsse3});
   if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", multiplyAddAvx2});
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni"))
+    kernels.push_back({"avx512-gfni", multiplyAddGfni});
 #endif
   return kernels;
 }
