@@ -294,6 +294,35 @@ TEST_F(CommandPalette, OpensOnCtrlKAndRunsWhatTheKeysChoose) {
   EXPECT_EQ(store->themeMode(), app::ThemeMode::Dark) << int(before);
 }
 
+// The shell's tab area holds the tab shown, and for a moment after a change the one left as well.
+TEST_F(CommandPalette, ATabChangeFadesTheOldTabOutAndTheNewOneIn) {
+  openShell();
+  const QList<QQuickItem*> places = visibleOrHidden("tabArea")->childItems();
+  ASSERT_EQ(places.size(), 2);
+  const auto tabIn = [](QQuickItem* slot) { return slot->property("item").value<QQuickItem*>(); };
+  const auto fadeTo = [&](int tab) {
+    QQuickItem* const from = tabIn(places[0]) ? places[0] : places[1];
+    QQuickItem* const to = from == places[0] ? places[1] : places[0];
+    QQuickItem* const left = tabIn(from);
+    shell->selectTab(tab);
+    // Both tabs are there at once, the new one made afresh over the old.
+    EXPECT_EQ(tabIn(from), left);
+    EXPECT_NE(tabIn(to), nullptr);
+    EXPECT_NE(tabIn(to), left);
+    EXPECT_GT(to->z(), from->z());
+    EXPECT_FALSE(from->isEnabled());
+    // Each drifts by a share of its height as it fades: the old one towards `shift`, the new one from it.
+    const std::pair drift{from->property("shift").toDouble(), to->property("shift").toDouble()};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabIn(from) == nullptr; }, 3000));
+    EXPECT_DOUBLE_EQ(to->opacity(), 1);
+    EXPECT_DOUBLE_EQ(to->y(), 0);
+    return drift;
+  };
+  // Going to a later tab, the old one drifts up while the new one rises from below; back, the reverse.
+  EXPECT_EQ(fadeTo(app::ShellViewModel::kNetworkTab), std::make_pair(-0.008, 0.012));
+  EXPECT_EQ(fadeTo(0), std::make_pair(0.008, -0.012));
+}
+
 TEST_F(CommandPalette, ASavedDeviceConnectsThroughTheShellAndTheSessionKeepsCtrlK) {
   store->recordConnection(QStringLiteral("办公室"), QStringLiteral("555000111"), {}, 23800, true,
                           QStringLiteral("saved-pw"));
