@@ -4,8 +4,12 @@ extern "C" {
 }
 
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
 
+#include "base/freed_memory.h"
+#include "base/serial_queue.h"
 #include "base/text.h"
 #include "platform/compression_session.h"
 #include "platform/linux/codec/annex_b.h"
@@ -174,11 +178,25 @@ class AvcodecSession final : public CompressionSession {
       CompressionSettings wanted = settings_;
       wanted.bitrate = options.bitrate;
       if (Context reopened = openContext(wanted)) {
-        endOnKeyframe(*context_);
-        context_ = std::move(reopened);
+        retire(std::exchange(context_, std::move(reopened)));
         settings_ = wanted;
       }
     }
+  }
+
+  /// That last keyframe takes as long as any other, about 30 ms at 1080p. A stream that ends can spare
+  /// it, but one whose encoder reopens for a new bit rate goes on meanwhile: the old encoder ends on a
+  /// thread of the session's, holding the tables until it has gone, and gives back what it freed.
+  void retire(Context old) {
+    if (!retiring_) retiring_.emplace("quorvane.x265");
+    auto ending = std::make_shared<std::pair<std::unique_ptr<X265Tables>, Context>>(
+        std::make_unique<X265Tables>(), std::move(old));
+    retiring_->post([ending] {
+      endOnKeyframe(*ending->second);
+      ending->second.reset();
+      ending->first.reset();
+      returnFreedMemory();
+    });
   }
 
   /// libavcodec gives x265 its bit rate only when it opens, and opening costs a keyframe. So a change
@@ -203,6 +221,7 @@ class AvcodecSession final : public CompressionSession {
   Packet packet_{av_packet_alloc()};
   int64_t frameCount_ = 0;
   Instant lastKeyframe_;
+  std::optional<SerialQueue> retiring_;  ///< Encoders replaced in the stream, ending.
 };
 
 }  // namespace
