@@ -7,12 +7,11 @@
 #include <memory>
 #include <random>
 
-#include "app/services/auth_service.h"
-#include "app/services/local_store.h"
 #include "app/session/engine_calls.h"
 #include "app/session/live_file_transfer_sheet_model.h"
 #include "app/session/session_scene.h"
 #include "app/session/session_services.h"
+#include "app/session/signed_in_services.h"
 #include "support/file_peer/file_peer.h"
 #include "support/qt/key_typing.h"
 #include "support/service/running_service.h"
@@ -71,13 +70,7 @@ class FileBrowserTest : public testing::Test {
     qputenv("QUORVANE_SERVICE_URL", QByteArray::fromStdString(service.url()));
     qputenv("HOME", home.path().c_str());
     engine.filesDir = qtPath(appFiles.path());
-    store = std::make_unique<app::LocalStore>(app::RemoteEngine());
-    store->setAuthSession(QString::fromStdString(owner), QStringLiteral("13800000000"), {});
-    auth = std::make_unique<app::AuthService>(
-        *store, app::AuthOptions{.address = app::ServiceAddress::at(QString::fromStdString(service.url()))});
-    auth->init();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !auth->token().isEmpty(); }, 10'000));
-    app::SessionServices::install({.store = store.get(), .auth = auth.get()});
+    ASSERT_NO_FATAL_FAILURE(signedIn.signIn(service.url(), owner, QStringLiteral("13800000000")));
     QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
   }
 
@@ -165,8 +158,7 @@ Item {
       service,
       {.authToken = owner, .deviceId = kDeviceId, .password = kDevicePassword, .folder = disk.path()}};
   EngineDouble& engine = sessionEngine();
-  std::unique_ptr<app::LocalStore> store;
-  std::unique_ptr<app::AuthService> auth;
+  SignedInServices signedIn;
   QQmlEngine qml;
   QQuickWindow window;
   std::unique_ptr<QQuickItem> root;
@@ -403,7 +395,7 @@ TEST_F(FileBrowserTest, UsesOnlyThisSessionsDeviceAndPassword) {
   FilePeer other(
       service,
       {.authToken = stranger, .deviceId = "999888777", .password = "other-pass", .folder = otherDisk.path()});
-  store->updateNetworkSettings(QStringLiteral("999888777"), QStringLiteral("other-pass"));
+  signedIn.store->updateNetworkSettings(QStringLiteral("999888777"), QStringLiteral("other-pass"));
 
   open({900, 620}, QString(), QString());  // an assist-link session names no device
   openBrowser();

@@ -94,7 +94,8 @@ Item {
 };
 
 TEST_F(LiveDrawer, ADrawerChangeChangesTheStreamsCodecRateAndSize) {
-  store->setStreamConfig(app::StreamConfig{}.copyWith({.fps = 60, .codec = app::VideoCodecOption::H264}));
+  signedIn.store->setStreamConfig(
+      app::StreamConfig{}.copyWith({.fps = 60, .codec = app::VideoCodecOption::H264}));
   open({1180, 760});
   ASSERT_TRUE(movingUntil([&] { return session->live() && session->stats().codecName == "H.264"; }, 60'000))
       << session->statusLine().toStdString();
@@ -104,7 +105,7 @@ TEST_F(LiveDrawer, ADrawerChangeChangesTheStreamsCodecRateAndSize) {
   // The frame rate.
   openDrawer();
   click("fps30");
-  EXPECT_EQ(store->streamConfig().fps, 30);
+  EXPECT_EQ(signedIn.store->streamConfig().fps, 30);
   ASSERT_TRUE(movingUntil([&] { return agentSays("@30Hz"); }, 20'000));
   const double fps30 = meanOver([](const app::StreamStats& stats) { return stats.fps; });
   std::cout << "at 30 Hz: " << fps30 << " fps\n";
@@ -125,7 +126,7 @@ TEST_F(LiveDrawer, ADrawerChangeChangesTheStreamsCodecRateAndSize) {
   click("codec2");
   ASSERT_TRUE(movingUntil([&] { return session->stats().codecName == "H.265"; }, 20'000))
       << session->stats().codecName.toStdString();
-  EXPECT_EQ(store->streamConfig().codec, app::VideoCodecOption::H265);
+  EXPECT_EQ(signedIn.store->streamConfig().codec, app::VideoCodecOption::H265);
   window.grabWindow().save(QStringLiteral(QUORVANE_SCREENSHOTS "/live-drawer-quality-1180x760.png"));
 
   // The size: on the virtual display, the window's own size.
@@ -140,7 +141,8 @@ TEST_F(LiveDrawer, ADrawerChangeChangesTheStreamsCodecRateAndSize) {
   openDrawer();  // a fresh opening sees the virtual display in the statistics
   click("drawerTabButton1");
   click("sizeLocal");
-  EXPECT_EQ(QSize(store->streamConfig().width, store->streamConfig().height), QSize(1180, 760));
+  EXPECT_EQ(QSize(signedIn.store->streamConfig().width, signedIn.store->streamConfig().height),
+            QSize(1180, 760));
   ASSERT_TRUE(movingUntil(
       [&] { return QSize(session->stats().videoWidth, session->stats().videoHeight) == QSize(1180, 760); },
       20'000))

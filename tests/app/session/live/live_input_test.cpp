@@ -183,14 +183,15 @@ TEST_F(LiveInput, AWrongPasswordShowsTheErrorAndRetryWorks) {
 TEST_F(LiveInput, LeavingDisconnectsOnceAndStartsTheLogUpload) {
   int logReads = 0;
   app::AutoLogUploader uploader(
-      *store, *auth, app::RemoteEngine(),
+      *signedIn.store, *signedIn.auth, app::RemoteEngine(),
       [&logReads](qint64) {
         ++logReads;
         return std::pair<qint64, QStringList>{1, {QStringLiteral("主机日志")}};
       },
       std::chrono::milliseconds(0));
-  store->acceptTerms();  // logs go up only for a user who took the terms
-  app::SessionServices::install({.store = store.get(), .auth = auth.get(), .logUploader = &uploader});
+  signedIn.store->acceptTerms();  // logs go up only for a user who took the terms
+  app::SessionServices::install(
+      {.store = signedIn.store.get(), .auth = signedIn.auth.get(), .logUploader = &uploader});
   goLive({900, 620});
   methods->calls.clear();
   const QPoint leave = centreOf("hudDisconnect");

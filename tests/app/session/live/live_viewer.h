@@ -11,11 +11,10 @@
 #include "app/bridge/event_channel.h"
 #include "app/bridge/method_channel.h"
 #include "app/bridge/texture_registry.h"
-#include "app/services/auth_service.h"
-#include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
 #include "app/session/session_scene.h"
 #include "app/session/session_services.h"
+#include "app/session/signed_in_services.h"
 #include "app/session/viewer_session.h"
 #include "engine/quorvane_engine_plugin.h"
 #include "support/agent/running_agent.h"
@@ -69,13 +68,7 @@ class LiveViewer : public testing::Test {
     methods = std::make_unique<NotedMethods>(plugin->methods());
     app::RemoteEngine::install(*methods, plugin->events());
     app::TextureRegistry::setInstance(&textures);
-    store = std::make_unique<app::LocalStore>(app::RemoteEngine());
-    store->setAuthSession(QString::fromStdString(guest), QStringLiteral("13900000000"), {});
-    auth = std::make_unique<app::AuthService>(
-        *store, app::AuthOptions{.address = app::ServiceAddress::at(QString::fromStdString(service.url()))});
-    auth->init();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !auth->token().isEmpty(); }, 10'000));
-    app::SessionServices::install({.store = store.get(), .auth = auth.get()});
+    ASSERT_NO_FATAL_FAILURE(signedIn.signIn(service.url(), guest, QStringLiteral("13900000000")));
     QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
   }
 
@@ -128,8 +121,7 @@ Item {
   app::TextureRegistry textures;
   std::unique_ptr<engine::QuorvaneEnginePlugin> plugin;
   std::unique_ptr<NotedMethods> methods;
-  std::unique_ptr<app::LocalStore> store;
-  std::unique_ptr<app::AuthService> auth;
+  SignedInServices signedIn;
   std::unique_ptr<QQuickItem> root;
   ViewerSession* session = nullptr;
 };
