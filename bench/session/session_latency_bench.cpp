@@ -80,26 +80,50 @@ class Journeys {
   std::vector<FrameJourney> all_;
 };
 
-void printStages(const char* chain, const Shape& shape, const std::vector<FrameJourney>& journeys) {
-  std::fprintf(
-      stderr,
-      "%-6s %-11s frames %4zu  p50 %6.2f ms  p95 %6.2f ms | capture %5.2f  convert %5.2f  encode %5.2f  "
-      "send/receive %5.2f (last fragment %5.2f after the first)  decode %5.2f (medians, ms)\n",
-      chain, shape.name, journeys.size(), totalPercentile(journeys, 50), totalPercentile(journeys, 95),
-      medianOf(journeys, &FrameJourney::captureMs), medianOf(journeys, &FrameJourney::convertMs),
-      medianOf(journeys, &FrameJourney::encodeMs), medianOf(journeys, &FrameJourney::sendReceiveMs),
-      medianOf(journeys, &FrameJourney::arrivalMs), medianOf(journeys, &FrameJourney::decodeMs));
+/// The two chains have different stages: the agent converts while it captures, and the bare chain sends
+/// nothing.
+enum class Chain { Bare, Agent };
+
+struct Stage {
+  const char* name;
+  double FrameJourney::*median;
+};
+
+std::vector<Stage> stagesOf(Chain chain) {
+  if (chain == Chain::Bare) {
+    return {{"capture", &FrameJourney::captureMs},
+            {"convert", &FrameJourney::convertMs},
+            {"encode", &FrameJourney::encodeMs},
+            {"decode", &FrameJourney::decodeMs}};
+  }
+  return {{"capture_and_convert", &FrameJourney::captureMs},
+          {"encode", &FrameJourney::encodeMs},
+          {"send_receive", &FrameJourney::sendReceiveMs},
+          {"decode", &FrameJourney::decodeMs}};
 }
 
-void printStageFigures(const std::string& prefix, const std::vector<FrameJourney>& journeys) {
-  const std::pair<const char*, double FrameJourney::*> stages[] = {
-      {"capture", &FrameJourney::captureMs},
-      {"convert", &FrameJourney::convertMs},
-      {"encode", &FrameJourney::encodeMs},
-      {"send_receive", &FrameJourney::sendReceiveMs},
-      {"decode", &FrameJourney::decodeMs}};
-  for (const auto& [name, stage] : stages)
-    printFigure(concat(prefix, name, "_ms").c_str(), medianOf(journeys, stage));
+void printStages(Chain chain, const Shape& shape, const std::vector<FrameJourney>& journeys) {
+  std::string line = concat(chain == Chain::Bare ? "bare  " : "agent ", " ", shape.name);
+  line.resize(19, ' ');
+  char figures[96];
+  std::snprintf(figures, sizeof figures, " frames %4zu  p50 %6.2f ms  p95 %6.2f ms |", journeys.size(),
+                totalPercentile(journeys, 50), totalPercentile(journeys, 95));
+  line += figures;
+  for (const Stage& stage : stagesOf(chain)) {
+    std::snprintf(figures, sizeof figures, "  %s %5.2f", stage.name, medianOf(journeys, stage.median));
+    line += figures;
+  }
+  if (chain == Chain::Agent) {
+    std::snprintf(figures, sizeof figures, " (last fragment %5.2f after the first)",
+                  medianOf(journeys, &FrameJourney::arrivalMs));
+    line += figures;
+  }
+  std::fprintf(stderr, "%s (medians, ms)\n", line.c_str());
+}
+
+void printStageFigures(const std::string& prefix, Chain chain, const std::vector<FrameJourney>& journeys) {
+  for (const Stage& stage : stagesOf(chain))
+    printFigure(concat(prefix, stage.name, "_ms").c_str(), medianOf(journeys, stage.median));
 }
 
 /// Away from the cursor, which starts in the middle.
@@ -214,8 +238,8 @@ void measure(const Shape& shape) {
   const std::vector<FrameJourney> sessionJourneys = journeys.within(sessionTurns);
   require(sessionJourneys.size() > 20 * kRounds && bareJourneys.size() > 20 * kRounds,
           "too few frames were measured");
-  printStages("bare", shape, bareJourneys);
-  printStages("agent", shape, sessionJourneys);
+  printStages(Chain::Bare, shape, bareJourneys);
+  printStages(Chain::Agent, shape, sessionJourneys);
   const double ratio50 = totalPercentile(sessionJourneys, 50) / totalPercentile(bareJourneys, 50);
   const double ratio95 = totalPercentile(sessionJourneys, 95) / totalPercentile(bareJourneys, 95);
   const std::string prefix = shape.measuresInput ? "" : name + "_";
@@ -226,8 +250,8 @@ void measure(const Shape& shape) {
   if (shape.measuresInput) {
     printFigure("latency_vs_bare_p50", ratio50, atMost(1.25));
     printFigure("latency_vs_bare_p95", ratio95, atMost(1.5));
-    printStageFigures("latency_stage_", sessionJourneys);
-    printStageFigures("bare_stage_", bareJourneys);
+    printStageFigures("latency_stage_", Chain::Agent, sessionJourneys);
+    printStageFigures("bare_stage_", Chain::Bare, bareJourneys);
     printFigure("first_picture_ms", toMilliseconds(firstPicture - asked));
     printFigure("agent_startup_ms", toMilliseconds(host.startup));
     const std::vector<double> keys = timeKeyPresses(hostDesktop, viewer, shownColour);
