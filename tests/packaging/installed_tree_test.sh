@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks that the installed programs need nothing from the
-# build folder: every library resolves, none from the build, the app's own from the installed tree; and
-# that the desktop entry names the installed icon and opens our links.
+# build folder: every library resolves, none from the build, the app's own from the installed tree;
+# that the desktop entry names the installed icon and opens our links; and that the installed app,
+# started on an X server of its own, draws its first screen with no file of the build folder mapped.
 set -euo pipefail
 build=$1
 prefix=$(readlink -f "$(mktemp -d)")
-trap 'rm -rf "$prefix"' EXIT
+started=()
+stop_started() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  rm -rf "$prefix"
+}
+trap stop_started EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 failures=()
@@ -24,5 +31,33 @@ grep -qx "Exec=Quorvane %u" "$entry" || failures+=("the desktop entry does not h
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [[ -n $icon && -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
   failures+=("the desktop entry's icon '$icon' is not installed")
+
+# The first screen: a fresh home, so that the app is new to this computer and no other copy of it
+# takes the launch over.
+home=$prefix/home
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+Xvfb -displayfd 3 -screen 0 1180x760x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+started+=($!)
+for _ in $(seq 50); do [[ -s $home/display ]] && break; sleep 0.1; done
+display=:$(<"$home/display")
+env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+  QUORVANE_SERVICE_URL=http://127.0.0.1:9 "$prefix/bin/Quorvane" >"$home/app.log" 2>&1 &
+app=$!
+started=("$app" "${started[@]}")
+colours=0
+for _ in $(seq 60); do
+  colours=$(import -display "$display" -window root png:- 2>/dev/null | convert - -format %k info: 2>/dev/null || echo 0)
+  ((colours > 50)) && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.25
+done
+if ! kill -0 "$app" 2>/dev/null; then
+  failures+=("the installed app ended at once: $(tail -n 5 "$home/app.log")")
+elif ((colours <= 50)); then
+  failures+=("the installed app drew no screen within 15 s ($colours colours)")
+elif grep -qF "$build" "/proc/$app/maps"; then
+  failures+=("the installed app maps files of the build folder: $(grep -F "$build" "/proc/$app/maps" | head -n 3)")
+fi
 
 ((${#failures[@]} == 0)) || { printf '%s\n' "${failures[@]}" >&2; exit 1; }
