@@ -197,7 +197,8 @@ class BadNetwork : public TestWithParam<Row> {
   }
   void releaseKey() { viewer()->sendInput(kKeyInput, /*flags=*/0, kKey, 0, 0); }
 
-  /// Disturbs the path, lets go of the key meanwhile, and mends the path again.
+  /// Disturbs the path and lets go of the key meanwhile. Heavy loss and the blackout are mended again;
+  /// light loss stays on while the picture is checked, as a path that keeps losing a little would.
   void disturb(Trouble trouble) {
     NetworkLab& lab = net_->lab;
     const auto heldFor = [&](int dropped) {
