@@ -14,6 +14,7 @@
 #include "support/service/running_service.h"
 #include "support/video/screening_room.h"
 #include "transport/running_client.h"
+#include "wire/packet_header.h"
 
 namespace quorvane::test {
 namespace {
@@ -261,9 +262,17 @@ class BadNetwork : public TestWithParam<Row> {
     ASSERT_TRUE(viewerSees(0x2060D0));
     capture.stop();
 
-    const Bytes all = capture.allBytes();
-    const auto holds = [&](ByteView part) { return !std::ranges::search(all, part).empty(); };
-    EXPECT_GT(all.size(), 10'000u) << "the capture missed the session";
+    EXPECT_GT(capture.allBytes().size(), 10'000u) << "the capture missed the session";
+    // What follows the plain header of each datagram. The header's own numbers, the sender's clock
+    // among them, may spell anything.
+    std::vector<Bytes> payloads = capture.datagrams();
+    for (Bytes& payload : payloads)
+      payload.erase(payload.begin(),
+                    payload.begin() + long(std::min(wire::PacketHeader::kSize, payload.size())));
+    const auto holds = [&](ByteView part) {
+      return std::ranges::any_of(
+          payloads, [&](const Bytes& payload) { return !std::ranges::search(payload, part).empty(); });
+    };
     EXPECT_FALSE(holds(asBytes(kSecret)));
     EXPECT_FALSE(holds(asBytes("x264")));           // The encoder's banner, in the first access unit.
     for (const uint8_t nal : {0x67, 0x68, 0x65}) {  // Sequence and picture parameters, an IDR slice.

@@ -87,13 +87,24 @@ Bytes PacketCapture::allBytes() const {
 std::vector<Bytes> PacketCapture::datagramsTo(const std::string& ip, uint16_t port) const {
   in_addr wanted{};
   if (inet_pton(AF_INET, ip.c_str(), &wanted) != 1) throw std::invalid_argument("not an IPv4 address: " + ip);
+  return payloads(&wanted, port);
+}
+
+std::vector<Bytes> PacketCapture::datagrams() const {
+  return payloads(nullptr, 0);
+}
+
+std::vector<Bytes> PacketCapture::payloads(const in_addr* ip, uint16_t port) const {
   const std::scoped_lock lock(state_->mutex);
   std::vector<Bytes> datagrams;
   for (const Bytes& packet : state_->packets) {
     if (packet.size() < kIpv4HeaderMin || packet[0] >> 4 != 4 || packet[9] != kUdp) continue;
     const size_t headerSize = (packet[0] & 0x0F) * 4u;
-    if (packet.size() < headerSize + kUdpHeader || std::memcmp(&packet[16], &wanted, 4) != 0) continue;
-    if ((packet[headerSize + 2] << 8 | packet[headerSize + 3]) != port) continue;
+    if (packet.size() < headerSize + kUdpHeader) continue;
+    if (ip != nullptr && (std::memcmp(&packet[16], ip, 4) != 0 ||
+                          (packet[headerSize + 2] << 8 | packet[headerSize + 3]) != port)) {
+      continue;
+    }
     datagrams.emplace_back(packet.begin() + long(headerSize + kUdpHeader), packet.end());
   }
   return datagrams;

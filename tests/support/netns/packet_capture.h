@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +23,14 @@ class PacketCapture {
   [[nodiscard]] Bytes allBytes() const;
   /// The payloads of the UDP datagrams that went to this IPv4 address and port.
   [[nodiscard]] std::vector<Bytes> datagramsTo(const std::string& ip, uint16_t port) const;
+  /// The payloads of all the IPv4 UDP datagrams, either way.
+  [[nodiscard]] std::vector<Bytes> datagrams() const;
 
  private:
   struct State;
+  /// The payloads of the IPv4 UDP datagrams to `ip` and `port`, or of all of them without.
+  [[nodiscard]] std::vector<Bytes> payloads(const in_addr* ip, uint16_t port) const;
+
   std::unique_ptr<State> state_;
 };
 
