@@ -37,6 +37,16 @@ inline std::unique_ptr<QQuickItem> showScene(QQmlEngine& qml, QQuickWindow& wind
   return root;
 }
 
+/// The centre, in the window, of the scene's item of that name; a failure of the test without one.
+inline QPoint centreOf(QQuickItem* root, const char* name) {
+  QQuickItem* found = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+  if (found == nullptr) {
+    ADD_FAILURE() << "no " << name;
+    return {};
+  }
+  return found->mapToScene({found->width() / 2, found->height() / 2}).toPoint();
+}
+
 /// The session of the scene's screen: the root, or the item named "screen".
 inline app::ViewerSession* sessionOf(QQuickItem* root) {
   if (root == nullptr) return nullptr;

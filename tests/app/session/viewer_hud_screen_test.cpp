@@ -52,14 +52,7 @@ ViewerScreen {
   }
 
   QQuickItem* item(const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
-  QPoint centreOf(const char* name) {
-    QQuickItem* found = item(name);
-    if (found == nullptr) {
-      ADD_FAILURE() << "no " << name;
-      return {};
-    }
-    return found->mapToScene({found->width() / 2, found->height() / 2}).toPoint();
-  }
+  QPoint centreOf(const char* name) { return test::centreOf(root.get(), name); }
   bool capsuleShown() { return item("capsule")->isEnabled(); }
 
   void shoot(const QString& name) {

@@ -31,14 +31,7 @@ class LiveInput : public LiveViewer {
   }
 
   QQuickItem* item(const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
-  QPoint centreOf(const char* name) {
-    QQuickItem* found = item(name);
-    if (found == nullptr) {
-      ADD_FAILURE() << "no " << name;
-      return {};
-    }
-    return found->mapToScene({found->width() / 2, found->height() / 2}).toPoint();
-  }
+  QPoint centreOf(const char* name) { return test::centreOf(root.get(), name); }
 
   /// What reached the desktop since `from` events, once `last` has.
   std::vector<std::string> eventsUntil(size_t from, const std::string& last) {
