@@ -103,12 +103,11 @@ std::vector<Stage> stagesOf(Chain chain) {
 }
 
 void printStages(Chain chain, const Shape& shape, const std::vector<FrameJourney>& journeys) {
-  std::string line = concat(chain == Chain::Bare ? "bare  " : "agent ", " ", shape.name);
-  line.resize(19, ' ');
   char figures[96];
-  std::snprintf(figures, sizeof figures, " frames %4zu  p50 %6.2f ms  p95 %6.2f ms |", journeys.size(),
+  std::snprintf(figures, sizeof figures, "%-6s %-11s frames %4zu  p50 %6.2f ms  p95 %6.2f ms |",
+                chain == Chain::Bare ? "bare" : "agent", shape.name, journeys.size(),
                 totalPercentile(journeys, 50), totalPercentile(journeys, 95));
-  line += figures;
+  std::string line = figures;
   for (const Stage& stage : stagesOf(chain)) {
     std::snprintf(figures, sizeof figures, "  %s %5.2f", stage.name, medianOf(journeys, stage.median));
     line += figures;
