@@ -14,9 +14,9 @@ Database openDatabase(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Service::Service(const std::filesystem::path& dataFolder, IssueRelayTicket issueTicket)
+Service::Service(const std::filesystem::path& dataFolder, RelayDesk relay)
     : database(openDatabase(dataFolder)),
       announcements(dataFolder),
-      signaling(accounts, devices, assistLinks, std::move(issueTicket)) {}
+      signaling(accounts, devices, assistLinks, std::move(relay)) {}
 
 }  // namespace quorvane::service

@@ -16,7 +16,7 @@ namespace quorvane::service {
 /// All the state and rules of the account service, wired together. Used from one thread.
 struct Service {
   /// Creates `dataFolder` when it is missing.
-  Service(const std::filesystem::path& dataFolder, IssueRelayTicket issueTicket);
+  Service(const std::filesystem::path& dataFolder, RelayDesk relay);
 
   Database database;
   Accounts accounts{database};

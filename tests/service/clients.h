@@ -114,27 +114,53 @@ class SignalingClient {
   platform::WebSocket socket_;
 };
 
-/// A UDP socket that talks to one port of the service.
+/// A UDP socket that talks to one port of the service, from a loopback address of our choice.
 class DatagramClient {
  public:
-  DatagramClient(const RunningService& service, uint16_t port)
-      : server_(platform::SocketAddress::parse(service.host(), port).value()) {}
+  DatagramClient(const RunningService& service, uint16_t port, const std::string& source = "127.0.0.1")
+      : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
+        server_{
+            .sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {inet_addr(service.host().c_str())}} {
+    const sockaddr_in local{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {inet_addr(source.c_str())}};
+    EXPECT_EQ(bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+    const int buffer = 1 << 20;
+    setsockopt(socket_.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  }
 
-  [[nodiscard]] uint16_t localPort() const { return socket_.localPort(); }
-  void send(ByteView datagram) const { socket_.send(datagram, server_); }
+  void send(ByteView datagram) const {
+    EXPECT_EQ(sendto(socket_.get(), datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&server_), sizeof server_),
+              std::ssize(datagram));
+  }
+
+  [[nodiscard]] uint16_t localPort() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &size);
+    return ntohs(local.sin_port);
+  }
 
   /// Empty when nothing comes.
   std::string receive(Micros limit = kPatience) const {
-    Bytes buffer(2048);
-    const auto datagram = socket_.receive(buffer, limit);
-    if (!datagram) return {};
-    EXPECT_EQ(datagram->from.toString(), server_.toString());
-    return std::string(asText(datagram->bytes));
+    pollfd waiting{.fd = socket_.get(), .events = POLLIN};
+    if (poll(&waiting, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(limit).count())) !=
+        1) {
+      return {};
+    }
+    std::string buffer(65536, '\0');
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    const ssize_t got =
+        recvfrom(socket_.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+    EXPECT_EQ(from.sin_addr.s_addr, server_.sin_addr.s_addr);
+    EXPECT_EQ(from.sin_port, server_.sin_port);
+    buffer.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    return buffer;
   }
 
  private:
-  platform::UdpSocket socket_ = platform::UdpSocket::open().value();
-  platform::SocketAddress server_;
+  UniqueFd socket_;
+  sockaddr_in server_;
 };
 
 /// A service with one account, whose device is online.

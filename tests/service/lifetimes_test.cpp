@@ -43,7 +43,12 @@ class Lifetimes : public testing::Test {
 
   const WallTime start = std::chrono::sys_days(std::chrono::year(2026) / 3 / 1);
   test::TempFolder data;
-  Service service{data.path(), [] { return RelayTicket{1, 1}; }};
+  Service service{data.path(),
+                  {.openPairing =
+                       [](const std::string&, const std::string&) {
+                         return RelayTicket{1, 1};
+                       },
+                   .endPairing = [](uint32_t) {}}};
   const std::string token = service.accounts.signUp("13800000000", "secret", "");
   const AccountId account = service.accounts.require(token).id;
   RecordingPeer host;
@@ -113,7 +118,7 @@ TEST_F(Lifetimes, TheLogAllowanceStartsAgainEachDay) {
 class RelayRoutes : public testing::Test {
  protected:
   void connect(const RelayAddress& viewerEnd) {
-    const uint32_t token = table.issueToken(now);
+    const uint32_t token = table.openPairing({}, now);
     EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Host, token), host, now));
     EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Viewer, token), viewerEnd, now));
   }
@@ -150,7 +155,7 @@ TEST_F(RelayRoutes, InUseOutlastAFloodOfPairings) {
   for (size_t i = 0; i < RelayTable::kMaxSessions + 10; ++i) {
     now += 1ms;
     ASSERT_EQ(routeFrom(viewer), host);
-    ASSERT_NE(table.issueToken(now), 0);
+    ASSERT_NE(table.openPairing({}, now), 0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "clients.h"
+#include "wire/packet_header.h"
 #include "wire/relay_register.h"
 
 namespace quorvane::test {
@@ -150,9 +151,10 @@ TEST_F(FileRequest, ReachesTheDeviceWithoutCredentialsAndIsAnsweredOnlyToItsAske
   EXPECT_EQ(second.receive().at("error"), "远程主机已离线");
 }
 
-TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAnIssuedTokenOnly) {
+TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAPairingOnlyWhileItLasts) {
   using wire::RelayRole;
   const json reply = pair({{"auth_token", owner}});
+  ASSERT_EQ(host.receive().at("type"), "peer_pair");
   const uint32_t token = reply.at("session_token");
   const uint16_t port = reply.at("relay_port");
   const DatagramClient hostEnd(service, port), viewerEnd(service, port), movedViewer(service, port);
@@ -166,15 +168,107 @@ TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAnIssuedTokenOnly) {
   movedViewer.send(asBytes("from an unregistered address"));
   viewerEnd.send(asBytes("input"));
   EXPECT_EQ(hostEnd.receive(), "input");
-  const std::string picture(1400, '\xF7');
+  const std::string picture(wire::kMaxDatagramSize, '\xF7');
   hostEnd.send(asBytes(picture));
   EXPECT_EQ(viewerEnd.receive(), picture);
 
+  // The seat stays with its first holder.
   movedViewer.send(wire::buildRelayRegister(RelayRole::Viewer, token));
-  viewerEnd.send(asBytes("from the old address"));
   hostEnd.send(asBytes("next picture"));
-  EXPECT_EQ(movedViewer.receive(), "next picture");
-  EXPECT_EQ(hostEnd.receive(0s), "");
+  EXPECT_EQ(viewerEnd.receive(), "next picture");
+  EXPECT_EQ(movedViewer.receive(0s), "");
+
+  // Once the host is gone, so is its pairing, whoever registers again.
+  service.call("POST", "/api/devices/delete", owner, {{"device_id", kDevice}});
+  ASSERT_TRUE(host.getsClosed());
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+  viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+  viewerEnd.send(asBytes("after the end"));
+  hostEnd.send(asBytes("after the end"));
+  EXPECT_EQ(hostEnd.receive(500ms), "");
+  EXPECT_EQ(viewerEnd.receive(0s), "");
+}
+
+/// What an outsider who has seen the session token does, and when: before the peers register, or after.
+struct RelayAttack {
+  const char* name;
+  bool beforeThePeers;
+  void (*attack)(const RunningService& service, uint16_t port, uint32_t token, const DatagramClient& viewer);
+};
+
+void registerAsBoth(const DatagramClient& outsider, uint32_t token) {
+  outsider.send(wire::buildRelayRegister(wire::RelayRole::Host, token));
+  outsider.send(wire::buildRelayRegister(wire::RelayRole::Viewer, token));
+}
+
+const RelayAttack kRelayAttacks[] = {
+    {"a spoofed registration from another address", true,
+     [](const RunningService& service, uint16_t port, uint32_t token, const DatagramClient&) {
+       registerAsBoth(DatagramClient(service, port, "127.0.0.2"), token);
+     }},
+    {"a third socket of the same address", false,
+     [](const RunningService& service, uint16_t port, uint32_t token, const DatagramClient&) {
+       registerAsBoth(DatagramClient(service, port), token);
+     }},
+    {"datagrams larger than any the peers send", false,
+     [](const RunningService&, uint16_t, uint32_t, const DatagramClient& viewer) {
+       for (const size_t size : {wire::kMaxDatagramSize + 1, size_t{60'000}}) viewer.send(Bytes(size, 0xA5));
+     }},
+    {"guessed tokens from many addresses", true,
+     [](const RunningService& service, uint16_t port, uint32_t token, const DatagramClient&) {
+       for (int source = 2; source < 6; ++source) {
+         const DatagramClient guesser(service, port, concat("127.0.0.", source));
+         for (uint32_t guess = 1; guess <= 50; ++guess) registerAsBoth(guesser, token + guess);
+       }
+     }},
+};
+
+TEST_F(Relay, AnOutsiderWhoKnowsTheTokenNeitherTakesASeatNorGetsTheTraffic) {
+  using wire::RelayRole;
+  for (const RelayAttack& row : kRelayAttacks) {
+    SCOPED_TRACE(row.name);
+    const json reply = pair({{"auth_token", owner}});
+    ASSERT_EQ(host.receive().at("type"), "peer_pair");
+    const uint32_t token = reply.at("session_token");
+    const uint16_t port = reply.at("relay_port");
+    const DatagramClient hostEnd(service, port), viewerEnd(service, port);
+    const auto registerPeers = [&] {
+      hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+      viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+    };
+    if (row.beforeThePeers) row.attack(service, port, token, viewerEnd);
+    registerPeers();
+    if (!row.beforeThePeers) row.attack(service, port, token, viewerEnd);
+
+    viewerEnd.send(asBytes("input"));
+    EXPECT_EQ(hostEnd.receive(), "input");
+    hostEnd.send(asBytes("picture"));
+    EXPECT_EQ(viewerEnd.receive(), "picture");
+    EXPECT_EQ(hostEnd.receive(100ms), "");
+  }
+}
+
+TEST_F(Relay, SlowsAGuesserDownAndServesItAgainLater) {
+  using wire::RelayRole;
+  const json reply = pair({{"auth_token", owner}});
+  const uint32_t token = reply.at("session_token");
+  const uint16_t port = reply.at("relay_port");
+  const DatagramClient hostEnd(service, port), viewerEnd(service, port);
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+
+  for (uint32_t guess = 1; guess <= 100; ++guess) {
+    viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token + guess));
+  }
+  viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+  viewerEnd.send(asBytes("while it is slowed"));
+  EXPECT_EQ(hostEnd.receive(500ms), "");
+
+  // A peer registers again as it punches; one that has stopped guessing soon gets through.
+  EXPECT_TRUE(eventually([&] {
+    viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+    viewerEnd.send(asBytes("input"));
+    return hostEnd.receive(200ms) == "input";
+  }));
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ ip::address_v6 asIpv6(const ip::address& address) {
   return address.is_v6() ? address.to_v6() : ip::make_address_v6(ip::v4_mapped, address.to_v4());
 }
 
+RelayIp relayIp(const ip::address& address) {
+  return asIpv6(address).to_bytes();
+}
+
+/// The signalling gives the addresses that it took from its own sockets.
+RelayIp relayIp(const std::string& address) {
+  return relayIp(ip::make_address(address));
+}
+
 }  // namespace
 
 DatagramServers::Port::Port(boost::asio::io_context& io, const Endpoint& local, Handler handler)
@@ -59,6 +68,15 @@ DatagramServers::~DatagramServers() {
   thread_.join();
 }
 
+RelayDesk DatagramServers::desk() {
+  return {.openPairing =
+              [this](const std::string& hostSource, const std::string& viewerSource) {
+                const PairingSources sources{.host = relayIp(hostSource), .viewer = relayIp(viewerSource)};
+                return RelayTicket{table_.openPairing(sources, monotonicNow()), relayPort_};
+              },
+          .endPairing = [this](uint32_t sessionToken) { table_.endPairing(sessionToken); }};
+}
+
 void DatagramServers::answerStun(Port& port, ByteView datagram, const Endpoint& from) {
   const auto transaction = wire::parseStunRequest(datagram);
   if (!transaction) return;
@@ -69,7 +87,7 @@ void DatagramServers::answerStun(Port& port, ByteView datagram, const Endpoint& 
 }
 
 void DatagramServers::relay(Port& port, ByteView datagram, const Endpoint& from) {
-  const auto to = table_.route(datagram, {asIpv6(from.address()).to_bytes(), from.port()}, monotonicNow());
+  const auto to = table_.route(datagram, {relayIp(from.address()), from.port()}, monotonicNow());
   if (!to) return;
   // Both ends came through this socket, so they are of one family.
   const ip::address_v6 mapped(to->ip);

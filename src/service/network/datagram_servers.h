@@ -20,8 +20,8 @@ class DatagramServers {
   ~DatagramServers();
 
   [[nodiscard]] uint16_t relayPort() const { return relayPort_; }
-  /// Any thread.
-  [[nodiscard]] RelayTicket issueRelayTicket() { return {table_.issueToken(monotonicNow()), relayPort_}; }
+  /// What the signalling asks of the relay. Any thread.
+  [[nodiscard]] RelayDesk desk();
 
  private:
   using Endpoint = boost::asio::ip::udp::endpoint;

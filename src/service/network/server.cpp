@@ -80,7 +80,7 @@ class Server {
         tls_(loadTls(options)),
         acceptor_(listenOn(io_, {listenAddress(options), options.port})),
         datagrams_(acceptor_.local_endpoint().address(), options.port),
-        service_(options.dataFolder, [this] { return datagrams_.issueRelayTicket(); }) {}
+        service_(options.dataFolder, datagrams_.desk()) {}
 
   void run() {
     stopSignals_.async_wait([this](error_code, int) { io_.stop(); });

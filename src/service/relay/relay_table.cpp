@@ -1,30 +1,44 @@
 #include "service/relay/relay_table.h"
 
 #include "service/common/secrets.h"
+#include "wire/packet_header.h"
 #include "wire/relay_register.h"
 
 namespace quorvane::service {
+namespace {
 
-uint32_t RelayTable::issueToken(Instant now) {
+/// Whether `from` may speak for the peer whose signalling came from `expected`. Addresses of two
+/// families cannot be compared, and a peer may well have both.
+bool comesFrom(const RelayIp& from, const RelayIp& expected) {
+  return from == expected || isIpv4(from) != isIpv4(expected);
+}
+
+}  // namespace
+
+uint32_t RelayTable::openPairing(const PairingSources& sources, Instant now) {
   const std::scoped_lock lock(mutex_);
-  if (sessions_.size() == kMaxSessions) dropLongestIdle();
+  if (sessions_.size() == kMaxSessions) {
+    drop(std::ranges::min_element(sessions_, {}, [](const auto& entry) { return entry.second.lastActive; }));
+  }
   uint32_t token = 0;
   while (token == 0 || sessions_.contains(token)) token = randomNumber();
-  sessions_[token].lastActive = now;
+  sessions_[token] = {.sources = sources, .lastActive = now};
   return token;
 }
 
+void RelayTable::endPairing(uint32_t sessionToken) {
+  const std::scoped_lock lock(mutex_);
+  if (const auto session = sessions_.find(sessionToken); session != sessions_.end()) drop(session);
+}
+
 std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddress& from, Instant now) {
+  // No peer sends more, and a relay that passed on more would amplify a flood.
+  if (datagram.size() > wire::kMaxDatagramSize) return std::nullopt;
   const std::scoped_lock lock(mutex_);
   if (const auto registration = wire::RelayRegister::parse(datagram)) {
-    Session* session = touch(registration->sessionToken, now);
-    if (session == nullptr) return std::nullopt;
-    // A host uses one socket for all its sessions, and a peer that changes network comes from a new address.
-    auto& seat = registration->role == wire::RelayRole::Host ? session->host : session->viewer;
-    unseat(from);
-    unseat(seat);
-    seat = from;
-    tokenOf_[from] = registration->sessionToken;
+    if (registrations_.spend(from.ip, now)) {
+      seat(registration->sessionToken, registration->role == wire::RelayRole::Host, from, now);
+    }
     return std::nullopt;
   }
 
@@ -32,6 +46,20 @@ std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddr
   const Session* session = known == tokenOf_.end() ? nullptr : touch(known->second, now);
   if (session == nullptr) return std::nullopt;
   return session->host == from ? session->viewer : session->host;
+}
+
+void RelayTable::seat(uint32_t token, bool host, const RelayAddress& from, Instant now) {
+  Session* session = touch(token, now);
+  if (session == nullptr) return;
+  if (!comesFrom(from.ip, host ? session->sources.host : session->sources.viewer)) return;
+  auto& seat = host ? session->host : session->viewer;
+  // Until the pairing ends, only the seat's first holder speaks for that peer: the token travels in
+  // the clear in every punch.
+  if (seat) return;
+  // A host uses one socket for all its sessions: it has moved on to this one.
+  unseat(from);
+  seat = from;
+  tokenOf_[from] = token;
 }
 
 RelayTable::Session* RelayTable::touch(uint32_t token, Instant now) {
@@ -49,12 +77,10 @@ void RelayTable::unseat(std::optional<RelayAddress> address) {
   (session.host == address ? session.host : session.viewer).reset();
 }
 
-void RelayTable::dropLongestIdle() {
-  const auto oldest =
-      std::ranges::min_element(sessions_, {}, [](const auto& entry) { return entry.second.lastActive; });
-  unseat(oldest->second.host);
-  unseat(oldest->second.viewer);
-  sessions_.erase(oldest);
+void RelayTable::drop(std::map<uint32_t, Session>::iterator session) {
+  unseat(session->second.host);
+  unseat(session->second.viewer);
+  sessions_.erase(session);
 }
 
 }  // namespace quorvane::service

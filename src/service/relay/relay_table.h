@@ -6,44 +6,61 @@
 
 #include "base/bytes.h"
 #include "base/time.h"
+#include "service/relay/source_budget.h"
 
 namespace quorvane::service {
 
 struct RelayAddress {
-  std::array<uint8_t, 16> ip{};  ///< IPv4 in its IPv6-mapped form.
+  RelayIp ip{};
   uint16_t port = 0;
 
   friend auto operator<=>(const RelayAddress&, const RelayAddress&) = default;
 };
 
-/// Decides where the relay sends each datagram. The signalling thread issues tokens while the relay's
-/// thread routes.
+/// The addresses from which the two peers of a pairing reached the signalling.
+struct PairingSources {
+  RelayIp host{};
+  RelayIp viewer{};
+};
+
+/// Decides where the relay sends each datagram. A session token is good only for a pairing that the
+/// signalling made and has not ended, and each end of it belongs to the first address that registers
+/// for it from where that peer's signalling came. The signalling thread opens and ends pairings while
+/// the relay's thread routes.
 class RelayTable {
  public:
   /// Long, because a session that has run directly for hours falls back to the relay with its old token.
   static constexpr Micros kIdleLifetime = 12h;
   static constexpr size_t kMaxSessions = 4096;
+  /// A peer registers a few times a second while it punches; a guesser would need millions.
+  static constexpr int kRegistrationBurst = 40;
+  static constexpr Micros kRegistrationRefill = 100ms;
 
   /// A random session token that is neither zero nor in use.
-  [[nodiscard]] uint32_t issueToken(Instant now);
+  [[nodiscard]] uint32_t openPairing(const PairingSources& sources, Instant now);
+  /// The token routes nothing from now on.
+  void endPairing(uint32_t sessionToken);
   /// Notes a registration. For any other datagram, gives the other end of the sender's session.
   [[nodiscard]] std::optional<RelayAddress> route(ByteView datagram, const RelayAddress& from, Instant now);
 
  private:
   struct Session {
+    PairingSources sources;
     std::optional<RelayAddress> host;
     std::optional<RelayAddress> viewer;
     Instant lastActive;
   };
 
+  void seat(uint32_t token, bool host, const RelayAddress& from, Instant now);
   /// The session of `token`, kept alive from now on. Null when it is unknown or has expired.
   Session* touch(uint32_t token, Instant now);
   void unseat(std::optional<RelayAddress> address);
-  void dropLongestIdle();
+  void drop(std::map<uint32_t, Session>::iterator session);
 
   std::mutex mutex_;
   std::map<uint32_t, Session> sessions_;
   std::map<RelayAddress, uint32_t> tokenOf_;
+  SourceBudget registrations_{kRegistrationBurst, kRegistrationRefill};
 };
 
 }  // namespace quorvane::service

@@ -1,5 +1,7 @@
 #include "service/signaling/signaling.h"
 
+#include <deque>
+
 #include "service/accounts/accounts.h"
 #include "service/accounts/assist_links.h"
 #include "service/accounts/devices.h"
@@ -32,19 +34,20 @@ std::string errorReply(const std::string& type, const std::string& requestId, co
 }  // namespace
 
 struct Signaling::Host {
+  /// A host serves one viewer at a time; the pairings before these are surely over.
+  static constexpr size_t kMaxPairings = 8;
+
   Peer* peer;
   AccountId owner;
   std::string password;
   std::string publicKey;
   Reachability reachability;
+  std::string source;
+  std::deque<uint32_t> pairings;  ///< Oldest first.
 };
 
-Signaling::Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks,
-                     IssueRelayTicket issueTicket)
-    : accounts_(accounts),
-      devices_(devices),
-      assistLinks_(assistLinks),
-      issueTicket_(std::move(issueTicket)) {}
+Signaling::Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, RelayDesk relay)
+    : accounts_(accounts), devices_(devices), assistLinks_(assistLinks), relay_(std::move(relay)) {}
 
 Signaling::~Signaling() = default;
 
@@ -112,7 +115,8 @@ void Signaling::registerHost(Connection& from, const Json& message, WallTime now
             .owner = accounts_.require(textField(message, "auth_token")).id,
             .password = textField(message, "password"),
             .publicKey = textField(message, "pub_key"),
-            .reachability = Reachability::from(message)};
+            .reachability = Reachability::from(message),
+            .source = from.source};
   const Device device{.id = textField(message, "device_id"),
                       .name = textField(message, "device_name"),
                       .platform = textField(message, "platform"),
@@ -127,7 +131,10 @@ void Signaling::registerHost(Connection& from, const Json& message, WallTime now
 }
 
 void Signaling::unregister(Connection& connection) {
-  hosts_.erase(std::exchange(connection.deviceId, {}));
+  const auto host = hosts_.find(std::exchange(connection.deviceId, {}));
+  if (host == hosts_.end()) return;
+  for (const uint32_t token : host->second->pairings) relay_.endPairing(token);
+  hosts_.erase(host);
 }
 
 void Signaling::pair(const Connection& from, const Json& message, WallTime now) {
@@ -140,8 +147,13 @@ void Signaling::pair(const Connection& from, const Json& message, WallTime now) 
     link = assistLinks_.find(assistToken, now);
     if (!link) throw Refusal(Status::Forbidden, AssistLinks::kDeadLinkText);
   }
-  const Host& host = link ? onlineHost(link->deviceId) : admit(from, message, now);
-  const RelayTicket ticket = issueTicket_();
+  Host& host = link ? onlineHost(link->deviceId) : admit(from, message, now);
+  const RelayTicket ticket = relay_.openPairing(host.source, from.source);
+  host.pairings.push_back(ticket.sessionToken);
+  if (host.pairings.size() > Host::kMaxPairings) {
+    relay_.endPairing(host.pairings.front());
+    host.pairings.pop_front();
+  }
   if (link) assistLinks_.useUp(assistToken);
 
   Json offer = introduction(publicKey, reachability, ticket);
@@ -151,15 +163,15 @@ void Signaling::pair(const Connection& from, const Json& message, WallTime now) 
   from.peer->send(introduction(host.publicKey, host.reachability, ticket).dump());
 }
 
-const Signaling::Host& Signaling::onlineHost(const std::string& deviceId) const {
+Signaling::Host& Signaling::onlineHost(const std::string& deviceId) {
   const auto host = hosts_.find(deviceId);
   if (host == hosts_.end()) throw Refusal(Status::NotFound, "设备不在线或设备码不存在");
   return *host->second;
 }
 
-const Signaling::Host& Signaling::admit(const Connection& from, const Json& message, WallTime now) {
+Signaling::Host& Signaling::admit(const Connection& from, const Json& message, WallTime now) {
   const std::string deviceId = textField(message, "device_id");
-  const Host& host = onlineHost(deviceId);
+  Host& host = onlineHost(deviceId);
   const std::string token = textField(message, "auth_token");
   const std::optional<Account> account = accounts_.find(token);
   if (account && account->id == host.owner) return host;

@@ -23,7 +23,14 @@ struct RelayTicket {
   uint32_t sessionToken = 0;
   uint16_t port = 0;
 };
-using IssueRelayTicket = std::function<RelayTicket()>;
+
+/// The relay as the signalling sees it. Any thread.
+struct RelayDesk {
+  /// A token for a new pairing, whose peers reached the signalling from these IP addresses.
+  std::function<RelayTicket(const std::string& hostSource, const std::string& viewerSource)> openPairing;
+  /// The pairing is over: its token relays nothing more.
+  std::function<void(uint32_t sessionToken)> endPairing;
+};
 
 /// Knows which hosts are online and introduces viewers to them. A host trusts every offer that it is
 /// sent, so this is the only gate in front of it. Used from one thread.
@@ -32,7 +39,7 @@ class Signaling {
   /// How long a socket that is not a host's may stay without a message.
   static constexpr auto kIdleLimit = 120s;
 
-  Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, IssueRelayTicket issueTicket);
+  Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, RelayDesk relay);
   ~Signaling();
 
   /// `peer` must live until `onClosed`. `source` is its IP address.
@@ -60,14 +67,14 @@ class Signaling {
   void pair(const Connection& from, const nlohmann::json& message, WallTime now);
   void unregister(Connection& connection);
 
-  const Host& onlineHost(const std::string& deviceId) const;
+  Host& onlineHost(const std::string& deviceId);
   /// The host that `message` names, if it comes with that host's account or password.
-  const Host& admit(const Connection& from, const nlohmann::json& message, WallTime now);
+  Host& admit(const Connection& from, const nlohmann::json& message, WallTime now);
 
   Accounts& accounts_;
   Devices& devices_;
   AssistLinks& assistLinks_;
-  IssueRelayTicket issueTicket_;
+  RelayDesk relay_;
   std::map<Peer*, Connection> connections_;
   std::map<std::string, std::unique_ptr<Host>> hosts_;
   FileRequests fileRequests_;
