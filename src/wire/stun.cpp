@@ -81,6 +81,22 @@ std::vector<Mapping> mappingsIn(ByteView datagram, const StunTransactionId& expe
   return mappings;
 }
 
+/// As RFC 5389 frames a message: the length field counts exactly the attributes that follow the header,
+/// and each attribute, padded to four bytes, fits in them. An answer to anything else would only help
+/// someone bounce traffic off us.
+bool isWellFormed(ByteView datagram) {
+  ByteReader head(datagram);
+  head.take(2);
+  if (datagram.size() < kHeaderSize || head.u16() != datagram.size() - kHeaderSize) return false;
+  for (ByteReader in(datagram.subspan(kHeaderSize)); in.remaining() > 0;) {
+    in.take(2);
+    const size_t padded = (in.u16() + 3U) & ~size_t{3};
+    if (!in.ok() || padded > in.remaining()) return false;
+    in.take(padded);
+  }
+  return true;
+}
+
 CandidateEndpoint withKind(CandidateEndpoint endpoint, std::string_view kind) {
   endpoint.kind = kind;
   return endpoint;
@@ -111,7 +127,8 @@ std::optional<CandidateEndpoint> parseStunResponseIpv4(ByteView datagram, const 
 
 std::optional<StunTransactionId> parseStunRequest(ByteView datagram) {
   const auto message = parseMessage(datagram, kBindingRequest);
-  return message ? std::optional(message->txId) : std::nullopt;
+  if (!message || !isWellFormed(datagram)) return std::nullopt;
+  return message->txId;
 }
 
 Bytes buildStunResponse(const StunTransactionId& txId, ByteView address, uint16_t port) {

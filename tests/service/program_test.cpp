@@ -94,6 +94,44 @@ TEST(Stun, AnswersAnIndependentClient) {
   EXPECT_THAT(client.output(), HasSubstr("reflexive addr: 127."));
 }
 
+/// A Binding request with `attributes` after its header, whose length field says `length`.
+Bytes bindingRequest(const wire::StunRequest& request, ByteView attributes, size_t length) {
+  Bytes datagram = toBytes(request.bytes);
+  datagram[2] = static_cast<uint8_t>(length >> 8);
+  datagram[3] = static_cast<uint8_t>(length);
+  datagram.insert(datagram.end(), attributes.begin(), attributes.end());
+  return datagram;
+}
+
+TEST(Stun, AnswersWellFormedBindingRequestsOnly) {
+  const RunningService service;
+  const DatagramClient prober(service, wire::kStunPort);
+  // SOFTWARE "qv", padded to four bytes.
+  const Bytes software = {0x80, 0x22, 0x00, 0x02, 'q', 'v', 0, 0};
+  const std::tuple<const char*, ByteView, size_t> refused[] = {
+      {"trailing bytes", software, 0},
+      {"a length beyond the datagram", software, 12},
+      {"a length short of the attributes", software, 4},
+      {"a length that is no multiple of four", ByteView(software).first(6), 6},
+      {"an attribute longer than the message", ByteView(software).first(4), 4},
+  };
+  for (const auto& [name, attributes, length] : refused) {
+    prober.send(bindingRequest(wire::buildStunRequest(), attributes, length));
+    EXPECT_EQ(prober.receive(200ms), "") << name;
+  }
+  Bytes noCookie = toBytes(wire::buildStunRequest().bytes);
+  noCookie[4] ^= 0xFF;
+  prober.send(noCookie);
+  EXPECT_EQ(prober.receive(200ms), "");
+
+  for (const size_t length : {size_t{0}, software.size()}) {
+    const wire::StunRequest request = wire::buildStunRequest();
+    prober.send(bindingRequest(request, ByteView(software).first(length), length));
+    EXPECT_EQ(wire::parseStunResponse(asBytes(prober.receive()), request.txId).value().port,
+              prober.localPort());
+  }
+}
+
 TEST(Ipv6, ItsLoopbackIsServedWithoutTls) {
   const TempFolder data;
   ChildProcess service({.arguments = {builtProgram("quorvane-service"), "--listen", "::1", "--port", "0",
