@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include "app/services/host_manager.h"
@@ -28,8 +30,13 @@ TEST_F(ShellTest, OnboardingAsksForConsentAndRemembersItAcrossStarts) {
   onboarding.accept();
   EXPECT_TRUE(onboarding.accepting());
   EXPECT_EQ(store->acceptedTermsVersion(), 2);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return QFile::exists(engine.filesDir + "/quorvane_state.json"); }, 10'000));
+  // The file may already stand from the port saved at set-up: wait for the pass that holds the consent.
+  const auto savedVersion = [&] {
+    QFile file(engine.filesDir + "/quorvane_state.json");
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return QJsonDocument::fromJson(file.readAll()).object().value("acceptedTermsVersion").toInt();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return savedVersion() == 2; }, 10'000));
   reopen();
   EXPECT_EQ(store->acceptedTermsVersion(), 2);
 
