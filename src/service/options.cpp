@@ -65,7 +65,8 @@ Accounts, signalling, STUN and a relay for Quorvane.
 Optional files in the data folder: app_version.json (version policy), popups.json (a list of
 notices) and capabilities.json (transport policy).
 
-Connections are capped below the limit of open files (ulimit -n), and at 900.
+Connections are capped below the limit of open files (ulimit -n), and at 900; one address may
+hold a quarter of them, and at most 64.
 )";
 }
 

@@ -46,9 +46,13 @@ inline constexpr const char* kDevicePassword = "246810";
               credentials);
 }
 
-/// A bare TCP connection to the service's port. Invalid when it is refused.
-[[nodiscard]] inline UniqueFd connectTo(const RunningService& service) {
+/// A bare TCP connection to the service's port, from a loopback address of our choice. Invalid when it
+/// is refused.
+[[nodiscard]] inline UniqueFd connectTo(const RunningService& service,
+                                        const std::string& source = "127.0.0.1") {
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in local{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {inet_addr(source.c_str())}};
+  if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return {};
   const sockaddr_in address{.sin_family = AF_INET,
                             .sin_port = htons(service.port()),
                             .sin_addr = {inet_addr(service.host().c_str())}};
@@ -108,6 +112,16 @@ class SignalingClient {
   [[nodiscard]] bool isQuiet() { return ask({{"type", "unknown"}}).at("type") == "error"; }
   [[nodiscard]] bool getsClosed() {
     return socket_.receive(kPatience).status == platform::WebSocket::Received::Status::kClosed;
+  }
+  /// Whether the service closes the socket within `limit`; what it says in the meantime is passed over.
+  [[nodiscard]] bool closesWithin(Micros limit) {
+    const Instant deadline = monotonicNow() + limit;
+    for (Instant now = monotonicNow(); now < deadline; now = monotonicNow()) {
+      const auto status = socket_.receive(deadline - now).status;
+      if (status == platform::WebSocket::Received::Status::kClosed) return true;
+      if (status == platform::WebSocket::Received::Status::kTimedOut) return false;
+    }
+    return false;
   }
 
  private:

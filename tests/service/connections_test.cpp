@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "clients.h"
+#include "service/signaling/signaling.h"
 
 namespace quorvane::test {
 namespace {
@@ -66,8 +67,9 @@ TEST(Connections, BeyondWhatItsDescriptorsAllowAreTurnedAwayUntilOthersLeave) {
   host.send(registration(owner));
   ASSERT_TRUE(host.isQuiet());
 
+  // From many addresses, so that no one of them meets its own limit first.
   std::vector<UniqueFd> crowd;
-  for (int i = 0; i < kOpenFiles; ++i) crowd.push_back(connectTo(service));
+  for (int i = 0; i < kOpenFiles; ++i) crowd.push_back(connectTo(service, concat("127.0.0.", 2 + i % 16)));
   ASSERT_TRUE(std::ranges::all_of(crowd, [](const UniqueFd& socket) { return socket.get() >= 0; }));
   EXPECT_EQ(untilHangUp(crowd.back().get()), "");
 
@@ -78,6 +80,45 @@ TEST(Connections, BeyondWhatItsDescriptorsAllowAreTurnedAwayUntilOthersLeave) {
   crowd.clear();
   EXPECT_TRUE(eventually([&] { return service.call("GET", "/api/app/version").status == 200; }));
   EXPECT_EQ(SignalingClient(service).ask(pairRequest({{"auth_token", owner}})).at("type"), "peer_pair");
+}
+
+TEST(Connections, OneAddressCannotTakeTheWholeCap) {
+  constexpr int kOpenFiles = 128;  // A cap of 96.
+  const RunningService service({}, {"prlimit", concat("--nofile=", kOpenFiles), "--"});
+  std::vector<UniqueFd> slow;
+  for (int i = 0; i < 120; ++i) {
+    slow.push_back(connectTo(service, "127.0.0.2"));
+    sendAll(slow.back().get(), kRequestHead);
+  }
+  int served = 0;
+  for (int i = 0; i < 20; ++i) served += service.call("GET", "/api/app/version").status == 200 ? 1 : 0;
+  EXPECT_EQ(served, 20);
+  // Those beyond the address's share were let go at once.
+  EXPECT_EQ(untilHangUp(slow.back().get()), "");
+}
+
+TEST(Connections, ASignalingSocketThatNeverIntroducesItselfIsClosedWhateverItSends) {
+  const RunningService service;
+  const std::string owner = service.signUp();
+  SignalingClient host(service);
+  host.send(registration(owner));
+  ASSERT_TRUE(host.isQuiet());
+  SignalingClient chatterer(service);
+  SignalingClient viewer(service);
+  ASSERT_EQ(viewer.ask(pairRequest({{"auth_token", owner}})).at("type"), "peer_pair");
+
+  const Instant deadline = monotonicNow() + service::Signaling::kIntroductionLimit + 3s;
+  bool closed = false;
+  while (!closed && monotonicNow() < deadline) {
+    chatterer.sendText(R"({"type":"file_resp","req_id":"x"})");
+    chatterer.sendText("not even JSON");
+    closed = chatterer.closesWithin(500ms);
+  }
+  EXPECT_TRUE(closed);
+  // A socket that was let in is kept, and so is the host.
+  EXPECT_EQ(viewer.ask(pairRequest({{"auth_token", owner}})).at("type"), "peer_pair");
+  EXPECT_EQ(host.receive().at("type"), "peer_pair");
+  EXPECT_EQ(host.receive().at("type"), "peer_pair");
 }
 
 }  // namespace

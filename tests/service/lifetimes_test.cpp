@@ -87,12 +87,20 @@ TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhile) {
 }
 
 TEST_F(Lifetimes, IdleSocketsAreClosedUnlessTheyAreHosts) {
-  RecordingPeer idler;
-  service.signaling.onOpened(idler, "idler", start);
-  service.signaling.expire(start + 119s);
-  EXPECT_FALSE(idler.closed);
-  service.signaling.expire(start + 120s);
-  EXPECT_TRUE(idler.closed);
+  RecordingPeer idler, chatterer, viewer;
+  for (RecordingPeer* peer : {&idler, &chatterer, &viewer}) service.signaling.onOpened(*peer, "peer", start);
+  service.signaling.onMessage(viewer, R"({"type":"pair","device_id":"7","password":"246810"})", start);
+  for (const WallTime now : {start + 1s, start + 100s}) service.signaling.onMessage(chatterer, "{", now);
+  service.signaling.onMessage(viewer, "{", start + 100s);
+
+  service.signaling.expire(start + Signaling::kIntroductionLimit - 1s);
+  EXPECT_FALSE(idler.closed || chatterer.closed);
+  service.signaling.expire(start + Signaling::kIntroductionLimit);
+  EXPECT_TRUE(idler.closed && chatterer.closed);
+  service.signaling.expire(start + Signaling::kIdleLimit - 1s);
+  EXPECT_FALSE(viewer.closed);
+  service.signaling.expire(start + Signaling::kIdleLimit);
+  EXPECT_TRUE(viewer.closed);
   EXPECT_FALSE(host.closed);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <iostream>
+#include <map>
 
 #include "base/text.h"
 #include "base/url.h"
@@ -28,7 +29,12 @@ constexpr size_t kMostConnections = 900;
 /// own descriptors, and room for an accepted socket that is turned away.
 constexpr rlim_t kReservedFiles = 32;
 constexpr auto kAcceptPause = 100ms;
-constexpr auto kExpiryInterval = 5s;
+/// Sockets that never introduce themselves are let go within a second of their time.
+constexpr auto kExpiryInterval = 1s;
+/// A household or an office behind one address needs a few connections for each app and agent. A
+/// quarter of the cap, so that a few sources cannot take it all.
+constexpr size_t kMostConnectionsPerSource = 64;
+constexpr size_t kShareOfOneSource = 4;
 
 asio::ip::address listenAddress(const Options& options) {
   error_code error;
@@ -77,6 +83,8 @@ class Server {
   explicit Server(const Options& options)
       : patience_(options.patience),
         maxConnections_(connectionCap()),
+        maxPerSource_(
+            std::max<size_t>(1, std::min(kMostConnectionsPerSource, maxConnections_ / kShareOfOneSource))),
         tls_(loadTls(options)),
         acceptor_(listenOn(io_, {listenAddress(options), options.port})),
         datagrams_(acceptor_.local_endpoint().address(), options.port),
@@ -112,13 +120,20 @@ class Server {
   }
 
   void serve(tcp::socket socket) {
-    error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    error_code error;
+    const asio::ip::address source = socket.remote_endpoint(error).address();
+    if (error) return;
+    if (perSource_[source] == maxPerSource_) return;  // It closes here, as above.
+    socket.set_option(tcp::no_delay(true), error);
     ++connections_;
+    ++perSource_[source];
     asio::co_spawn(io_,
                    tls_ ? serveTls(std::move(socket), *tls_, service_, patience_)
                         : servePlain(std::move(socket), service_, patience_),
-                   [this](const std::exception_ptr& /*brokenConnection*/) { --connections_; });
+                   [this, source](const std::exception_ptr& /*brokenConnection*/) {
+                     --connections_;
+                     if (--perSource_[source] == 0) perSource_.erase(source);
+                   });
   }
 
   asio::awaitable<void> expireForever() {
@@ -135,6 +150,7 @@ class Server {
 
   std::chrono::seconds patience_;
   size_t maxConnections_;
+  size_t maxPerSource_;
   std::optional<asio::ssl::context> tls_;
   asio::io_context io_{1};
   asio::signal_set stopSignals_{io_, SIGTERM, SIGINT};
@@ -142,6 +158,7 @@ class Server {
   DatagramServers datagrams_;
   Service service_;
   size_t connections_ = 0;
+  std::map<asio::ip::address, size_t> perSource_;
 };
 
 }  // namespace

@@ -52,19 +52,22 @@ Signaling::Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLi
 Signaling::~Signaling() = default;
 
 void Signaling::onOpened(Peer& peer, std::string source, WallTime now) {
-  connections_[&peer] = {.peer = &peer, .source = std::move(source), .lastMessage = now};
+  connections_[&peer] = {.peer = &peer, .source = std::move(source), .opened = now, .lastAccepted = now};
 }
 
 void Signaling::onMessage(Peer& peer, std::string_view text, WallTime now) {
   Connection& from = connections_.at(&peer);
-  from.lastMessage = now;
   std::string type;
   std::string requestId;
   try {
     const Json message = parseRequest(text);
     type = textField(message, "type");
     requestId = textField(message, "req_id");
-    dispatch(from, type, message, now);
+    // Only what passes counts: a socket that sends anything at all is not thereby in use.
+    if (dispatch(from, type, message, now)) {
+      from.lastAccepted = now;
+      from.introduced = true;
+    }
   } catch (const std::exception& failure) {
     peer.send(errorReply(type, requestId, Refusal::from(failure)));
   }
@@ -81,7 +84,11 @@ void Signaling::onClosed(Peer& peer, WallTime now) {
 void Signaling::expire(WallTime now) {
   fileRequests_.expire(now);
   for (const auto& [peer, connection] : connections_) {
-    if (connection.deviceId.empty() && now - connection.lastMessage >= kIdleLimit) peer->close();
+    if (!connection.deviceId.empty()) continue;
+    if (now - connection.lastAccepted >= kIdleLimit ||
+        (!connection.introduced && now - connection.opened >= kIntroductionLimit)) {
+      peer->close();
+    }
   }
 }
 
@@ -93,7 +100,7 @@ void Signaling::disconnect(const std::string& deviceId) {
   peer->close();
 }
 
-void Signaling::dispatch(Connection& from, const std::string& type, const Json& message, WallTime now) {
+bool Signaling::dispatch(Connection& from, const std::string& type, const Json& message, WallTime now) {
   if (type == "register") {
     registerHost(from, message, now);
   } else if (type == "update_candidates") {
@@ -104,10 +111,13 @@ void Signaling::dispatch(Connection& from, const std::string& type, const Json& 
   } else if (type == "file_req") {
     fileRequests_.forward(*from.peer, *admit(from, message, now).peer, message, now);
   } else if (type == "file_resp") {
+    // Only a device is asked anything; an answer from anyone else is dropped unseen.
     fileRequests_.answer(*from.peer, message);
+    return !from.deviceId.empty();
   } else {
     throw Refusal(Status::BadRequest, "未知的消息类型");
   }
+  return true;
 }
 
 void Signaling::registerHost(Connection& from, const Json& message, WallTime now) {

@@ -36,8 +36,10 @@ struct RelayDesk {
 /// sent, so this is the only gate in front of it. Used from one thread.
 class Signaling {
  public:
-  /// How long a socket that is not a host's may stay without a message.
+  /// How long a socket that is not a host's may stay without a message that was accepted.
   static constexpr auto kIdleLimit = 120s;
+  /// How soon a new socket must register, or show an account or a device password that lets it in.
+  static constexpr auto kIntroductionLimit = 5s;
 
   Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, RelayDesk relay);
   ~Signaling();
@@ -58,11 +60,14 @@ class Signaling {
   struct Connection {
     Peer* peer = nullptr;
     std::string source;
-    WallTime lastMessage;
-    std::string deviceId;  ///< Empty unless this is the socket of a registered host.
+    WallTime opened;
+    WallTime lastAccepted;
+    bool introduced = false;  ///< A message of it showed credentials that were accepted.
+    std::string deviceId;     ///< Empty unless this is the socket of a registered host.
   };
 
-  void dispatch(Connection& from, const std::string& type, const nlohmann::json& message, WallTime now);
+  /// Whether the message was one that its sender may send.
+  bool dispatch(Connection& from, const std::string& type, const nlohmann::json& message, WallTime now);
   void registerHost(Connection& from, const nlohmann::json& message, WallTime now);
   void pair(const Connection& from, const nlohmann::json& message, WallTime now);
   void unregister(Connection& connection);
