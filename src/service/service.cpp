@@ -9,6 +9,7 @@ Database openDatabase(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   Database database(folder / "service.sqlite");
   database.runScript(kSchema);
+  upgradeSchema(database);
   return database;
 }
 

@@ -43,7 +43,7 @@ TEST_F(Api, CaptchaAllowsOneTryAtTheGapAndOneUse) {
 }
 
 TEST_F(Api, AnAccountFromRegistrationToSigningOut) {
-  const std::string phone = "138');DROP TABLE accounts;--";
+  const std::string phone = "138');DROP/**/TABLE/**/accounts;";
   EXPECT_EQ(enter("register", phone, "short").status, 400);
   const std::string first = service.signUp(phone, "old secret");
   EXPECT_EQ(enter("register", phone, "other secret").status, 409);
@@ -102,11 +102,51 @@ TEST_F(Api, RoomsBelongToOneAccountAndKeepEachDevicesAddress) {
     return service.call("POST", "/api/mesh/join-token", token, {{"network_id", id}, {"device_id", device}});
   };
 
-  EXPECT_EQ(join(owner, "a").body.at("virtual_ip"), "10.66.0.1");
-  EXPECT_EQ(join(owner, "b").body.at("virtual_ip"), "10.66.0.2");
-  EXPECT_EQ(join(owner, "a").body.at("virtual_ip"), "10.66.0.1");
-  EXPECT_EQ(join(stranger, "c").status, 404);
+  EXPECT_EQ(join(owner, "111111111").body.at("virtual_ip"), "10.66.0.1");
+  EXPECT_EQ(join(owner, "222222222").body.at("virtual_ip"), "10.66.0.2");
+  EXPECT_EQ(join(owner, "111111111").body.at("virtual_ip"), "10.66.0.1");
+  EXPECT_EQ(join(stranger, "333333333").status, 404);
   EXPECT_EQ(service.call("GET", "/api/mesh/networks", stranger).body.at("networks"), json::array());
+}
+
+TEST_F(Api, HoldsWhatUsersTypeToTheFormsThatTheAppAsksFor) {
+  const std::string owner = service.signUp();
+  const std::tuple<const char*, json, const char*> refused[] = {
+      {"/api/auth/register", {{"phone", "' OR 1=1 --"}}, "请输入有效的手机号"},
+      {"/api/auth/register", {{"phone", "138 0000 0001"}}, "请输入有效的手机号"},
+      {"/api/auth/register", {{"phone", "13800\n00001"}}, "请输入有效的手机号"},
+      {"/api/auth/register", {{"phone", "138000"}}, "请输入有效的手机号"},
+      {"/api/auth/register",
+       {{"phone", "13800000001"}, {"nickname", "evil\u202Etxt.exe"}},
+       "昵称包含不支持的字符"},
+      {"/api/auth/profile", {{"nickname", "bell\u0007"}}, "昵称包含不支持的字符"},
+      {"/api/auth/profile", {{"nickname", "\u200B"}}, "昵称包含不支持的字符"},
+      {"/api/mesh/join-token",
+       {{"network_id", 1}, {"device_id", "../../etc/passwd"}},
+       "请输入 9 位远程设备代码"},
+      {"/api/mesh/join-token", {{"network_id", 1}, {"device_id", "12345678"}}, "请输入 9 位远程设备代码"},
+  };
+  service.call("POST", "/api/mesh/networks", owner, {{"name", "家"}});
+  for (const auto& [path, fields, text] : refused) {
+    json body =
+        with({{"password", RunningService::kPassword}, {"captchaVerification", service.passCaptcha()}},
+             json::parse(fields.dump()));
+    const ServiceReply reply = service.call("POST", path, owner, body);
+    EXPECT_EQ(reply.status, 400) << fields;
+    EXPECT_EQ(reply.body.value("error", ""), text) << fields;
+  }
+
+  SignalingClient host(service);
+  const json refusal = host.ask(with(registration(owner), {{"device_id", "../../etc/passwd"}}));
+  EXPECT_EQ(refusal, json({{"type", "auth_error"}, {"error", "请输入 9 位远程设备代码"}}));
+
+  // What the app sends is taken, and the account is as it was.
+  EXPECT_EQ(service.call("GET", "/api/auth/me", owner).body.at("user").at("nickname"), "");
+  EXPECT_EQ(service.call("POST", "/api/auth/profile", owner, {{"nickname", "小林 🙂"}}).status, 200);
+  EXPECT_EQ(enter("register", "+86(138)00000002", RunningService::kPassword).status, 200);
+  host.send(registration(owner));
+  EXPECT_TRUE(host.isQuiet());
+  EXPECT_TRUE(service.isOnline(owner, kDevice));
 }
 
 TEST_F(Api, PublishesTheOperatorsFiles) {

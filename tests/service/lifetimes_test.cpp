@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "service/api/api.h"
 #include "service/common/json.h"
+#include "service/common/secrets.h"
 #include "service/relay/relay_table.h"
 #include "service/service.h"
 #include "support/service/captcha_solver.h"
@@ -28,7 +29,8 @@ class Lifetimes : public testing::Test {
     service.signaling.onOpened(host, "host", start);
     service.signaling.onMessage(
         host,
-        concat(R"({"type":"register","device_id":"7","password":"246810","auth_token":")", token, "\"}"),
+        concat(R"({"type":"register","device_id":"123456789","password":"246810","auth_token":")", token,
+               "\"}"),
         start);
   }
 
@@ -36,7 +38,7 @@ class Lifetimes : public testing::Test {
     RecordingPeer viewer;
     service.signaling.onOpened(viewer, source, now);
     service.signaling.onMessage(
-        viewer, concat(R"({"type":"pair","device_id":"7","password":")", password, "\"}"), now);
+        viewer, concat(R"({"type":"pair","device_id":"123456789","password":")", password, "\"}"), now);
     service.signaling.onClosed(viewer, now);
     return viewer.last.find("peer_pair") != std::string::npos;
   }
@@ -49,8 +51,8 @@ class Lifetimes : public testing::Test {
                          return RelayTicket{1, 1};
                        },
                    .endPairing = [](uint32_t) {}}};
-  const std::string token = service.accounts.signUp("13800000000", "secret", "");
-  const AccountId account = service.accounts.require(token).id;
+  const std::string token = service.accounts.signUp("13800000000", "secret", "", start);
+  const AccountId account = service.accounts.require(token, start).id;
   RecordingPeer host;
 };
 
@@ -59,7 +61,7 @@ TEST_F(Lifetimes, AnAssistLinkLastsFifteenMinutes) {
                                      {.method = "POST",
                                       .target = "/api/v1/assist-links",
                                       .authorization = "Bearer " + token,
-                                      .body = R"({"device_id":"7"})"},
+                                      .body = R"({"device_id":"123456789"})"},
                                      start);
   const std::string link = parseRequest(created.body).at("token");
   EXPECT_TRUE(service.assistLinks.find(link, start + 899s));
@@ -86,10 +88,44 @@ TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhile) {
   EXPECT_NO_THROW(signIn("secret", start + 5min));
 }
 
+TEST_F(Lifetimes, ASessionLastsWhileItIsUsedAndEndsAfterAMonthUnused) {
+  const auto readProfile = [&](WallTime now) {
+    return answer(service, {.method = "GET", .target = "/api/auth/me", .authorization = "Bearer " + token},
+                  now);
+  };
+  WallTime now = start;
+  for (int month = 0; month < 3; ++month) {
+    now += Accounts::kSessionIdleLifetime - 1h;
+    EXPECT_EQ(readProfile(now).status, Status::Ok) << month;
+  }
+  now += Accounts::kSessionIdleLifetime;
+  const ApiResponse expired = readProfile(now);
+  EXPECT_EQ(expired.status, Status::Unauthorized);
+  EXPECT_EQ(parseRequest(expired.body).at("error"), "登录已失效，请重新登录");
+  EXPECT_EQ(readProfile(start).status, Status::Unauthorized);
+}
+
+TEST(Upgrade, SessionsOfAnOlderDatabaseLiveOn) {
+  const test::TempFolder data;
+  {
+    Database old(data.path() / "service.sqlite");
+    old.runScript(
+        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, phone TEXT NOT NULL UNIQUE, nickname TEXT NOT NULL,"
+        "  password_hash TEXT NOT NULL);"
+        "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts);"
+        "INSERT INTO accounts VALUES (1, '13800000000', '', '');");
+    old.run("INSERT INTO sessions VALUES (?, 1)", {tokenHash("kept")});
+  }
+  Service service{data.path(), {}};
+  EXPECT_EQ(service.accounts.require("kept", wallNow()).phone, "13800000000");
+  EXPECT_FALSE(service.accounts.find("kept", wallNow() + Accounts::kSessionIdleLifetime + 1h));
+}
+
 TEST_F(Lifetimes, IdleSocketsAreClosedUnlessTheyAreHosts) {
   RecordingPeer idler, chatterer, viewer;
   for (RecordingPeer* peer : {&idler, &chatterer, &viewer}) service.signaling.onOpened(*peer, "peer", start);
-  service.signaling.onMessage(viewer, R"({"type":"pair","device_id":"7","password":"246810"})", start);
+  service.signaling.onMessage(viewer, R"({"type":"pair","device_id":"123456789","password":"246810"})",
+                              start);
   for (const WallTime now : {start + 1s, start + 100s}) service.signaling.onMessage(chatterer, "{", now);
   service.signaling.onMessage(viewer, "{", start + 100s);
 

@@ -1,6 +1,7 @@
 #include "service/accounts/accounts.h"
 
 #include "base/text.h"
+#include "service/accounts/forms.h"
 #include "service/common/refusal.h"
 #include "service/common/secrets.h"
 
@@ -18,43 +19,51 @@ void requireValidPassword(std::string_view password) {
   requireLength(password, 6, 64, "密码长度需在 6 到 64 位之间");
 }
 
-void requireValidNickname(std::string_view nickname) {
-  requireLength(nickname, 1, 24, "昵称长度需在 1 到 24 个字符之间");
-}
-
 }  // namespace
 
-std::string Accounts::signUp(const std::string& phone, std::string_view password, std::string_view nickname) {
-  requireLength(phone, 7, 32, "请输入有效的手机号");
+std::string Accounts::signUp(const std::string& phone, std::string_view password, std::string_view nickname,
+                             WallTime now) {
+  requirePhone(phone);
   requireValidPassword(password);
-  if (!nickname.empty()) requireValidNickname(nickname);
+  if (!nickname.empty()) requireNickname(nickname);
   const auto created = database_.first(
       "INSERT OR IGNORE INTO accounts (phone, nickname, password_hash) VALUES (?, ?, ?) RETURNING id",
       {phone, nickname, hashPassword(password)});
   if (!created) throw Refusal(Status::Conflict, "该手机号已注册");
-  return openSession(created->integer(0));
+  return openSession(created->integer(0), now);
 }
 
 std::string Accounts::signIn(const std::string& phone, std::string_view password, WallTime now) {
   const auto account = checkPassword(phone, password, now);
   if (!account) throw Refusal(Status::Unauthorized, "手机号或密码错误");
-  return openSession(*account);
+  return openSession(*account, now);
 }
 
 void Accounts::signOut(std::string_view token) {
   database_.run("DELETE FROM sessions WHERE token_hash = ?", {tokenHash(token)});
 }
 
-std::optional<Account> Accounts::find(std::string_view token) {
+std::optional<Account> Accounts::find(std::string_view token, WallTime now) {
+  const std::string hash = tokenHash(token);
   const auto row = database_.first(
-      "SELECT id, phone, nickname FROM accounts JOIN sessions ON account = id WHERE token_hash = ?",
-      {tokenHash(token)});
+      "SELECT id, phone, nickname, last_used_at FROM accounts JOIN sessions ON account = id WHERE token_hash "
+      "= ?",
+      {hash});
   if (!row) return std::nullopt;
+  const WallTime lastUsed{std::chrono::seconds(row->integer(3))};
+  if (now - lastUsed >= kSessionIdleLifetime) {
+    database_.run("DELETE FROM sessions WHERE token_hash = ?", {hash});
+    return std::nullopt;
+  }
+  // Each write waits for the disk, so the time of use is kept only roughly.
+  if (now - lastUsed >= kUseRecordedEvery) {
+    database_.run("UPDATE sessions SET last_used_at = ? WHERE token_hash = ?", {toUnixSeconds(now), hash});
+  }
   return Account{.id = row->integer(0), .phone = row->text(1), .nickname = row->text(2)};
 }
 
-Account Accounts::require(std::string_view token) {
-  std::optional<Account> account = find(token);
+Account Accounts::require(std::string_view token, WallTime now) {
+  std::optional<Account> account = find(token, now);
   if (!account)
     throw Refusal(Status::Unauthorized, token.empty() ? "请先登录账号" : "登录已失效，请重新登录");
   return std::move(*account);
@@ -62,7 +71,7 @@ Account Accounts::require(std::string_view token) {
 
 void Accounts::changePassword(std::string_view token, std::string_view oldPassword,
                               std::string_view newPassword, WallTime now) {
-  const Account account = require(token);
+  const Account account = require(token, now);
   requireValidPassword(newPassword);
   if (!checkPassword(account.phone, oldPassword, now)) throw Refusal(Status::BadRequest, "原密码错误");
   database_.run("DELETE FROM sessions WHERE account = ? AND token_hash <> ?", {account.id, tokenHash(token)});
@@ -71,7 +80,7 @@ void Accounts::changePassword(std::string_view token, std::string_view oldPasswo
 }
 
 void Accounts::rename(AccountId account, std::string_view nickname) {
-  requireValidNickname(nickname);
+  requireNickname(nickname);
   database_.run("UPDATE accounts SET nickname = ? WHERE id = ?", {nickname, account});
 }
 
@@ -86,9 +95,11 @@ std::optional<AccountId> Accounts::checkPassword(const std::string& phone, std::
   return std::nullopt;
 }
 
-std::string Accounts::openSession(AccountId account) {
+std::string Accounts::openSession(AccountId account, WallTime now) {
+  database_.run("DELETE FROM sessions WHERE last_used_at <= ?", {toUnixSeconds(now - kSessionIdleLifetime)});
   std::string token = randomToken(kSessionTokenBytes);
-  database_.run("INSERT INTO sessions (token_hash, account) VALUES (?, ?)", {tokenHash(token), account});
+  database_.run("INSERT INTO sessions (token_hash, account, last_used_at) VALUES (?, ?, ?)",
+                {tokenHash(token), account, toUnixSeconds(now)});
   return token;
 }
 

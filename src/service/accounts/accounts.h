@@ -18,16 +18,20 @@ struct Account {
 /// Accounts and their session tokens. A broken rule throws a Refusal. Used from one thread.
 class Accounts {
  public:
+  /// A session that is not used for this long ends, as if its user had signed out.
+  static constexpr auto kSessionIdleLifetime = std::chrono::days(30);
+
   explicit Accounts(Database& database) : database_(database) {}
 
   /// Both give a new session token.
   [[nodiscard]] std::string signUp(const std::string& phone, std::string_view password,
-                                   std::string_view nickname);
+                                   std::string_view nickname, WallTime now);
   [[nodiscard]] std::string signIn(const std::string& phone, std::string_view password, WallTime now);
   void signOut(std::string_view token);
 
-  [[nodiscard]] std::optional<Account> find(std::string_view token);
-  [[nodiscard]] Account require(std::string_view token);
+  /// Each use of a session keeps it alive.
+  [[nodiscard]] std::optional<Account> find(std::string_view token, WallTime now);
+  [[nodiscard]] Account require(std::string_view token, WallTime now);
 
   /// Ends the account's other sessions: they may belong to whoever knew the old password.
   void changePassword(std::string_view token, std::string_view oldPassword, std::string_view newPassword,
@@ -37,7 +41,9 @@ class Accounts {
  private:
   [[nodiscard]] std::optional<AccountId> checkPassword(const std::string& phone, std::string_view password,
                                                        WallTime now);
-  [[nodiscard]] std::string openSession(AccountId account);
+  [[nodiscard]] std::string openSession(AccountId account, WallTime now);
+
+  static constexpr auto kUseRecordedEvery = std::chrono::hours(1);
 
   Database& database_;
   Throttle wrongPasswords_{5, 5min};

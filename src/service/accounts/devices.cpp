@@ -1,11 +1,12 @@
 #include "service/accounts/devices.h"
 
+#include "service/accounts/forms.h"
 #include "service/common/refusal.h"
 
 namespace quorvane::service {
 
 void Devices::claim(AccountId account, const Device& device) {
-  if (device.id.empty()) throw Refusal(Status::BadRequest, "缺少设备码");
+  requireDeviceCode(device.id);
   const auto stored = database_.first(
       "INSERT INTO devices (id, account, name, platform, lan_ip, last_seen_at) VALUES (?1, ?2, ?3, ?4, ?5, "
       "?6) "

@@ -1,6 +1,7 @@
 #include "service/accounts/mesh_rooms.h"
 
 #include "base/text.h"
+#include "service/accounts/forms.h"
 #include "service/common/refusal.h"
 
 namespace quorvane::service {
@@ -25,7 +26,7 @@ void MeshRooms::create(AccountId account, std::string_view name) {
 
 std::string MeshRooms::join(AccountId account, int64_t room, std::string_view deviceId,
                             std::string_view deviceName) {
-  if (deviceId.empty()) throw Refusal(Status::BadRequest, "缺少设备码");
+  requireDeviceCode(deviceId);
   if (!database_.first("SELECT id FROM rooms WHERE id = ? AND account = ?", {room, account})) {
     throw Refusal(Status::NotFound, "房间不存在");
   }

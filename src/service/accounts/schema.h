@@ -14,7 +14,8 @@ inline constexpr Database::Sql kSchema = R"(
 
   CREATE TABLE IF NOT EXISTS sessions (
     token_hash TEXT PRIMARY KEY,
-    account INTEGER NOT NULL REFERENCES accounts);
+    account INTEGER NOT NULL REFERENCES accounts,
+    last_used_at INTEGER NOT NULL DEFAULT 0);
 
   CREATE TABLE IF NOT EXISTS devices (
     id TEXT PRIMARY KEY,
@@ -50,5 +51,15 @@ inline constexpr Database::Sql kSchema = R"(
     note TEXT NOT NULL,
     content TEXT NOT NULL);
 )";
+
+/// Brings the tables of an older version up to date.
+inline void upgradeSchema(Database& database) {
+  if (database.run("SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'last_used_at'").empty()) {
+    // Sessions of an older version start their idle time now.
+    database.runScript(
+        "ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;"
+        "UPDATE sessions SET last_used_at = unixepoch();");
+  }
+}
 
 }  // namespace quorvane::service

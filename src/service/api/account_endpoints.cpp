@@ -14,7 +14,7 @@ std::string trimmedField(const Call& call, const char* key) {
 }
 
 Json sessionPayload(const Call& call, const std::string& token) {
-  const Account account = call.service.accounts.require(token);
+  const Account account = call.service.accounts.require(token, call.now);
   Json payload = notices(call);
   payload["token"] = token;
   payload["user"] = {{"phone", account.phone}, {"nickname", account.nickname}};
@@ -50,7 +50,7 @@ Json signUp(const Call& call) {
   requireCaptcha(call);
   return sessionPayload(
       call, call.service.accounts.signUp(trimmedField(call, "phone"), textField(call.body, "password"),
-                                         trimmedField(call, "nickname")));
+                                         trimmedField(call, "nickname"), call.now));
 }
 
 Json signIn(const Call& call) {

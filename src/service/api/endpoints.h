@@ -16,7 +16,7 @@ struct Call {
   WallTime now;
 
   /// Throws a Refusal unless the caller is signed in.
-  [[nodiscard]] Account account() const { return service.accounts.require(bearerToken); }
+  [[nodiscard]] Account account() const { return service.accounts.require(bearerToken, now); }
 };
 
 /// Each gives the body of its reply, or throws a Refusal.

@@ -122,7 +122,7 @@ bool Signaling::dispatch(Connection& from, const std::string& type, const Json& 
 
 void Signaling::registerHost(Connection& from, const Json& message, WallTime now) {
   Host host{.peer = from.peer,
-            .owner = accounts_.require(textField(message, "auth_token")).id,
+            .owner = accounts_.require(textField(message, "auth_token"), now).id,
             .password = textField(message, "password"),
             .publicKey = textField(message, "pub_key"),
             .reachability = Reachability::from(message),
@@ -183,7 +183,7 @@ Signaling::Host& Signaling::admit(const Connection& from, const Json& message, W
   const std::string deviceId = textField(message, "device_id");
   Host& host = onlineHost(deviceId);
   const std::string token = textField(message, "auth_token");
-  const std::optional<Account> account = accounts_.find(token);
+  const std::optional<Account> account = accounts_.find(token, now);
   if (account && account->id == host.owner) return host;
 
   const std::string password = textField(message, "password");
