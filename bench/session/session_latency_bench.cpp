@@ -1,14 +1,15 @@
 // The time from the start of a frame's capture to its decoded picture, through the real host agent and
-// the viewer's transport on loopback, against the same capture, conversion, encoder and decoder run back
-// to back on one thread. The two take turns on two desktops of their own, so that a busy machine treats
-// both alike. Then what a user feels: a key press until its answer is in a decoded picture, and the
-// time from asking for a session to its first picture.
+// the viewer's transport on loopback, against a fixed yardstick: a plain grab, conversion, H.264
+// encoder and decoder run back to back on one thread, which follows nothing of the product. The two
+// take turns on two desktops of their own, so that a busy machine treats both alike. Then what a user
+// feels: a key press until its answer is in a decoded picture, and the time from asking for a session
+// to its first picture.
 
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <map>
 #include <mutex>
 
-#include "bare_chain.h"
 #include "base/text.h"
 #include "comparison.h"
 #include "echo_window.h"
@@ -17,6 +18,7 @@
 #include "loopback_only.h"
 #include "online_agent.h"
 #include "painter.h"
+#include "reference_chain.h"
 #include "support/desktop/desktop.h"
 #include "timed_decoder.h"
 
@@ -31,6 +33,7 @@ constexpr auto kTurn = 1500ms;
 /// After a turn, for the session's last frames to arrive before the other chain starts.
 constexpr auto kSettle = 400ms;
 constexpr int kKeyPresses = 20;
+constexpr int kFramesPerSecond = 60;
 
 struct Shape {
   const char* name;
@@ -80,7 +83,7 @@ class Journeys {
   std::vector<FrameJourney> all_;
 };
 
-/// The two chains have different stages: the agent converts while it captures, and the bare chain sends
+/// The two chains have different stages: the agent converts while it captures, and the yardstick sends
 /// nothing.
 enum class Chain { Bare, Agent };
 
@@ -91,7 +94,7 @@ struct Stage {
 
 std::vector<Stage> stagesOf(Chain chain) {
   if (chain == Chain::Bare) {
-    return {{"capture", &FrameJourney::captureMs},
+    return {{"grab", &FrameJourney::captureMs},
             {"convert", &FrameJourney::convertMs},
             {"encode", &FrameJourney::encodeMs},
             {"decode", &FrameJourney::decodeMs}};
@@ -176,6 +179,18 @@ std::vector<double> timeKeyPresses(test::Desktop& desktop, engine::LiveViewer& v
   return latencies;
 }
 
+FrameJourney journeyOf(const FrameTimes& times) {
+  return {.captured = Instant(std::chrono::duration_cast<Micros>(times.captured.time_since_epoch())),
+          .captureMs = times.grabMs,
+          .convertMs = times.convertMs,
+          .encodeMs = times.encodeMs,
+          .decodeMs = times.decodeMs,
+          .totalMs = times.totalMs};
+}
+
+/// The medians of the shapes measured so far, by name.
+std::map<std::string, double> sessionMedians;
+
 void measure(const Shape& shape) {
   const std::string name = shape.name;
   test::Desktop hostDesktop(shape.width, shape.height);
@@ -195,17 +210,14 @@ void measure(const Shape& shape) {
   viewer.connect(host.service.signalingUrl(), host.guest,
                  {.width = static_cast<uint16_t>(shape.width),
                   .height = static_cast<uint16_t>(shape.height),
-                  .fps = 60,
+                  .fps = kFramesPerSecond,
                   .bitrateKbps = shape.bitrate,
                   .codec = shape.codec});
   require(test::eventually([&] { return journeys.count() > 0; }), "no picture was decoded");
   const FrameJourney first = *journeys.first();
   const Instant firstPicture = first.captured + Micros(static_cast<int64_t>(first.totalMs * 1000));
 
-  BareChain bare(
-      bareDesktop.name(), {shape.width, shape.height},
-      shape.codec == wire::VideoCodec::H264 ? platform::VideoFormat::H264 : platform::VideoFormat::Hevc,
-      shape.bitrate);
+  ReferenceChain bare(bareDesktop.name(), shape.width, shape.height, static_cast<int>(shape.bitrate.value));
   {
     const Painter warmUp(hostDesktop, shape.width, shape.height);
     std::this_thread::sleep_for(kWarmUp);
@@ -224,11 +236,11 @@ void measure(const Shape& shape) {
     std::this_thread::sleep_for(kSettle);
     {
       const Painter painter(bareDesktop, shape.width, shape.height);
-      constexpr Micros kSlot = Micros(1s) / 60;
+      constexpr Micros kSlot = Micros(1s) / kFramesPerSecond;
       const Instant until = monotonicNow() + kTurn;
       for (Instant slot = monotonicNow(); slot < until; slot += kSlot) {
         std::this_thread::sleep_until(slot);
-        if (const auto journey = bare.runFrame()) bareJourneys.push_back(*journey);
+        if (const auto times = bare.runFrame()) bareJourneys.push_back(journeyOf(*times));
       }
     }
     std::this_thread::sleep_for(kSettle);
@@ -242,13 +254,21 @@ void measure(const Shape& shape) {
   const double ratio50 = totalPercentile(sessionJourneys, 50) / totalPercentile(bareJourneys, 50);
   const double ratio95 = totalPercentile(sessionJourneys, 95) / totalPercentile(bareJourneys, 95);
   const std::string prefix = shape.measuresInput ? "" : name + "_";
+  sessionMedians[name] = totalPercentile(sessionJourneys, 50);
+  // What a capture at the asked rate would have taken while the picture moved.
+  double movingSeconds = 0;
+  for (const Window& turn : sessionTurns) movingSeconds += toMilliseconds(turn.to - turn.from) / 1000;
+  const double sentPercent =
+      100.0 * static_cast<double>(sessionJourneys.size()) / (movingSeconds * kFramesPerSecond);
+  std::fprintf(stderr, "agent  %-11s pictures %zu of the %.0f that %d fps would give (%.1f %%)\n", shape.name,
+               sessionJourneys.size(), movingSeconds * kFramesPerSecond, kFramesPerSecond, sentPercent);
   printFigure(concat("latency_", prefix, "p50_ms").c_str(), totalPercentile(sessionJourneys, 50));
   printFigure(concat("latency_", prefix, "p95_ms").c_str(), totalPercentile(sessionJourneys, 95));
   printFigure(concat("bare_", prefix, "p50_ms").c_str(), totalPercentile(bareJourneys, 50));
   printFigure(concat("bare_", prefix, "p95_ms").c_str(), totalPercentile(bareJourneys, 95));
   if (shape.measuresInput) {
-    printFigure("latency_vs_bare_p50", ratio50, atMost(1.25));
-    printFigure("latency_vs_bare_p95", ratio95, atMost(1.5));
+    printFigure("latency_vs_bare_p50", ratio50, atMost(0.75));
+    printFigure("latency_vs_bare_p95", ratio95, atMost(0.85));
     printStageFigures("latency_stage_", Chain::Agent, sessionJourneys);
     printStageFigures("bare_stage_", Chain::Bare, bareJourneys);
     printFigure("first_picture_ms", toMilliseconds(firstPicture - asked));
@@ -256,6 +276,14 @@ void measure(const Shape& shape) {
     const std::vector<double> keys = timeKeyPresses(hostDesktop, viewer, shownColour);
     printFigure("key_to_picture_p50_ms", percentile(keys, 50));
     printFigure("key_to_picture_p95_ms", percentile(keys, 95));
+  } else if (shape.codec == wire::VideoCodec::Hevc) {
+    printFigure(concat("latency_", name, "_sent_percent").c_str(), sentPercent, atLeast(99));
+    if (const auto h264 = sessionMedians.find("1080p"); h264 != sessionMedians.end())
+      printFigure(concat("latency_", name, "_vs_h264_p50").c_str(), sessionMedians[name] / h264->second,
+                  atMost(1.5));
+  } else if (name == "4k") {
+    printFigure(concat("latency_", name, "_vs_bare_p50").c_str(), ratio50, atMost(0.8));
+    printFigure(concat("latency_", name, "_sent_percent").c_str(), sentPercent, atLeast(98));
   } else {
     printFigure(concat("latency_", name, "_vs_bare_p50").c_str(), ratio50);
   }
