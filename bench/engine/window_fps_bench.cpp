@@ -1,17 +1,25 @@
-// A live 1080p session shown in a real Qt Quick window: the host agent on an X server, the transport,
-// the decoder and the texture item, with pictures counted where the scene graph takes them.
+// A live 1080p session shown in a real Qt Quick window. The host agent captures an X server of its
+// own, on which a moving picture is really visible; the window lies on another, as a viewer on a
+// second computer would. Pictures are counted where the window presents them, and each is timed from
+// the start of its capture to the moment that the window took it from the decoder.
+//
+// With a folder as its argument, it leaves there what the agent's screen and the window showed.
 
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <mutex>
 
 #include "comparison.h"
 #include "engine/video/live/live_viewer.h"
 #include "engine/video/window/texture_window.h"
 #include "figures.h"
 #include "online_agent.h"
-#include "support/agent/moving_picture.h"
+#include "screen_grab.h"
+#include "session/frame_journey.h"
+#include "session/painter.h"
+#include "session/timed_decoder.h"
 #include "support/desktop/desktop.h"
 #include "support/eventually.h"
 
@@ -22,6 +30,10 @@ namespace {
 
 constexpr int kWarmUpMs = 2000;
 constexpr int kMeasuredMs = 5000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+/// Of the agent's screen, the share that must change between two grabs while the picture moves.
+constexpr double kLeastMovingShare = 0.01;
 
 void runEventsFor(int milliseconds) {
   QElapsedTimer timer;
@@ -29,34 +41,154 @@ void runEventsFor(int milliseconds) {
   while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+uint64_t nowUs() {
+  return toTimestampUs(monotonicNow());
+}
+
+/// The decoder's pictures as the window takes them, each matched with the frame it was decoded from.
+/// Pictures leave the decoder in the order of their frames, one `onFrameAvailable` and then one
+/// completion each, so the n-th picture is the n-th journey.
+class PresentedPictures final : public app::ExternalTexture {
+ public:
+  explicit PresentedPictures(engine::VideoToolboxDecoder& decoder) : decoder_(decoder) {}
+
+  /// Decoding thread, when a picture is stored.
+  void onStored() { ++stored_; }
+  /// Decoding thread, after `onStored`.
+  void onDecoded(const FrameJourney& journey) {
+    const std::lock_guard lock(mutex_);
+    journeys_.push_back(journey);
+  }
+
+  /// Rendering thread: the item takes a picture only when it is told of a new one.
+  QImage copyLatestPicture() override {
+    QImage picture = decoder_.copyLatestPicture();
+    const uint64_t at = nowUs();
+    const std::lock_guard lock(mutex_);
+    taken_.push_back({stored_, at});
+    ++takenSinceSwap_;
+    return picture;
+  }
+
+  /// Rendering thread, when a frame of the window is on the screen.
+  void onSwapped() {
+    const std::lock_guard lock(mutex_);
+    if (takenSinceSwap_ == 0) return;
+    takenSinceSwap_ = 0;
+    ++presented_;
+  }
+
+  [[nodiscard]] int presented() {
+    const std::lock_guard lock(mutex_);
+    return presented_;
+  }
+
+  /// The stages of the frames decoded since `fromUs`, on one line.
+  void printStagesSince(uint64_t fromUs) {
+    const std::lock_guard lock(mutex_);
+    std::vector<FrameJourney> recent;
+    for (const FrameJourney& journey : journeys_)
+      if (toTimestampUs(journey.captured) >= fromUs) recent.push_back(journey);
+    std::fprintf(
+        stderr,
+        "window: %zu frames decoded, p50 %.2f ms | capture_and_convert %.2f  encode %.2f  send_receive "
+        "%.2f  decode %.2f (medians, ms)\n",
+        recent.size(), totalPercentile(recent, 50), medianOf(recent, &FrameJourney::captureMs),
+        medianOf(recent, &FrameJourney::encodeMs), medianOf(recent, &FrameJourney::sendReceiveMs),
+        medianOf(recent, &FrameJourney::decodeMs));
+  }
+
+  struct Delays {
+    std::vector<double> fromCapture;
+    std::vector<double> fromDecoded;
+  };
+  /// Of the pictures taken since `fromUs`.
+  [[nodiscard]] Delays delaysSince(uint64_t fromUs) {
+    const std::lock_guard lock(mutex_);
+    Delays delays;
+    for (const Taken& taken : taken_) {
+      if (taken.atUs < fromUs || taken.stored == 0 || taken.stored > journeys_.size()) continue;
+      const FrameJourney& journey = journeys_[taken.stored - 1];
+      const double sinceCapture = static_cast<double>(taken.atUs - toTimestampUs(journey.captured)) / 1000;
+      delays.fromCapture.push_back(sinceCapture);
+      delays.fromDecoded.push_back(sinceCapture - journey.totalMs);
+    }
+    return delays;
+  }
+
+ private:
+  struct Taken {
+    size_t stored;  ///< Pictures stored when it was taken: the newest is the one taken.
+    uint64_t atUs;
+  };
+
+  engine::VideoToolboxDecoder& decoder_;
+  std::atomic<size_t> stored_ = 0;
+  std::mutex mutex_;
+  std::vector<FrameJourney> journeys_;
+  std::vector<Taken> taken_;
+  int takenSinceSwap_ = 0;
+  int presented_ = 0;
+};
+
 int run(int argc, char** argv) {
-  test::Desktop desktop(1920, 1080);
+  const std::string shots = argc > 1 ? argv[1] : "";
+  test::Desktop agentDesktop(kWidth, kHeight);
+  const OnlineAgent host;
+  // From here DISPLAY names the viewer's own X server, for the window.
+  test::Desktop viewerDesktop(kWidth, kHeight);
   qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication application(argc, argv);
-  const OnlineAgent host;
 
-  engine::LiveViewer viewer;
-  engine::TextureWindow window(viewer.decoder(), QSize(1920, 1080));
-  std::atomic<int> decoded = 0;
+  PresentedPictures* pictures = nullptr;
+  engine::LiveViewer viewer([&](std::unique_ptr<engine::VideoToolboxDecoder> decoder) {
+    return std::make_unique<TimedDecoder>(std::move(decoder),
+                                          [&](const FrameJourney& journey) { pictures->onDecoded(journey); });
+  });
+  PresentedPictures presented(viewer.decoder());
+  pictures = &presented;
+  engine::TextureWindow window(presented, QSize(kWidth, kHeight));
+  QObject::connect(
+      &window.window, &QQuickWindow::frameSwapped, &window.window, [&] { presented.onSwapped(); },
+      Qt::DirectConnection);
   viewer.decoder().onFrameAvailable = [&](int, int) {
-    ++decoded;
+    presented.onStored();
     window.registry.markFrameAvailable(window.id);
   };
   viewer.connect(host.service.signalingUrl(), host.guest,
-                 {.width = 1920, .height = 1080, .fps = 60, .codec = wire::VideoCodec::H264});
+                 {.width = kWidth, .height = kHeight, .fps = 60, .codec = wire::VideoCodec::H264});
   {
-    const std::jthread painter([&](const std::stop_token& stop) {
-      test::MovingPicture picture(desktop, 1920, 1080);
-      for (; !stop.stop_requested(); std::this_thread::sleep_for(4ms)) picture.advance(4);
-    });
+    const Painter painter(agentDesktop, kWidth, kHeight);
     runEventsFor(kWarmUpMs);
     require(window.item->picturesShown() > 0, "no picture reached the window");
-    const int before = window.item->picturesShown();
-    const int decodedBefore = decoded;
+    const ScreenGrab agentScreen(agentDesktop.name());
+    const QImage before = agentScreen.grab();
+    runEventsFor(100);
+    const QImage after = agentScreen.grab();
+    const double moving = changedShare(before, after);
+    std::fprintf(stderr, "window: %.1f %% of the agent's screen changed in 100 ms\n", 100 * moving);
+    require(moving >= kLeastMovingShare, "the agent's screen does not show a moving picture");
+
+    const int presentedBefore = presented.presented();
+    const int decodedBefore = window.item->picturesShown();
+    const uint64_t from = nowUs();
     runEventsFor(kMeasuredMs);
-    printFigure("window_decoded_fps_1080p", (decoded - decodedBefore) * 1000.0 / kMeasuredMs);
-    printFigure("window_fps_1080p", (window.item->picturesShown() - before) * 1000.0 / kMeasuredMs,
-                atLeast(58));
+    const int presentedCount = presented.presented() - presentedBefore;
+    const int takenCount = window.item->picturesShown() - decodedBefore;
+    if (!shots.empty()) {
+      agentScreen.grab().save(QString::fromStdString(shots + "/window_bench_agent_screen.png"));
+      window.window.grabWindow().save(QString::fromStdString(shots + "/window_bench_window.png"));
+    }
+    const PresentedPictures::Delays delays = presented.delaysSince(from);
+    require(delays.fromCapture.size() > kMeasuredMs / 100, "too few pictures were presented");
+    presented.printStagesSince(from);
+    std::fprintf(stderr,
+                 "window: %d pictures taken by the item, %d frames presented with a new one, in %d ms\n",
+                 takenCount, presentedCount, kMeasuredMs);
+    printFigure("window_fps_1080p", presentedCount * 1000.0 / kMeasuredMs, atLeast(59));
+    printFigure("present_latency_p50_ms", percentile(delays.fromCapture, 50));
+    printFigure("present_latency_p95_ms", percentile(delays.fromCapture, 95));
+    printFigure("present_vs_decoded_p50_ms", percentile(delays.fromDecoded, 50), atMost(1000.0 / 60));
   }
   viewer.disconnect();
   return 0;
