@@ -149,6 +149,34 @@ TEST_F(Api, HoldsWhatUsersTypeToTheFormsThatTheAppAsksFor) {
   EXPECT_TRUE(service.isOnline(owner, kDevice));
 }
 
+/// The status of a sign-in that comes from `source`.
+int signInFrom(const RunningService& service, const std::string& source, const std::string& password) {
+  const std::string body =
+      json{{"phone", "13800000000"}, {"password", password}, {"captchaVerification", service.passCaptcha()}}
+          .dump();
+  const UniqueFd socket = connectTo(service, source);
+  sendAll(socket.get(), concat("POST /api/auth/login HTTP/1.1\r\nConnection: close\r\nContent-Length: ",
+                               body.size(), "\r\n\r\n", body));
+  const std::string reply = untilHangUp(socket.get()).value_or("");
+  return parseInteger<int>(reply.substr(std::string_view("HTTP/1.1 ").size(), 3)).value_or(0);
+}
+
+TEST_F(Api, GuessersLockOutOnlyThemselvesAndTheOwnerGetsIn) {
+  std::ignore = service.signUp();
+  for (int guess = 0; guess < 5; ++guess) EXPECT_EQ(signInFrom(service, "127.0.0.2", "wrong guess"), 401);
+  EXPECT_EQ(signInFrom(service, "127.0.0.2", RunningService::kPassword), 429);
+  EXPECT_EQ(signInFrom(service, "127.0.0.1", RunningService::kPassword), 200);
+
+  // From many addresses, each has one wrong try before it waits, and the owner still gets in.
+  for (int source = 3; source < 20; ++source) {
+    EXPECT_EQ(signInFrom(service, concat("127.0.0.", source), "wrong guess"), 401);
+  }
+  EXPECT_EQ(signInFrom(service, "127.0.0.3", "wrong guess"), 429);
+  EXPECT_EQ(signInFrom(service, "127.0.0.3", RunningService::kPassword), 429);
+  EXPECT_EQ(signInFrom(service, "127.0.0.20", RunningService::kPassword), 200);
+  EXPECT_EQ(signInFrom(service, "127.0.0.1", RunningService::kPassword), 200);
+}
+
 TEST_F(Api, PublishesTheOperatorsFiles) {
   EXPECT_EQ(service.call("GET", "/api/app/version").body, json::object());
   const json version{{"latest_version", "2.9.1"}};

@@ -74,18 +74,28 @@ TEST_F(Lifetimes, AGuesserIsHeldBackForAWhileEvenWithManyAddresses) {
   EXPECT_TRUE(pairs("friend", "246810", start + 4min));
   EXPECT_TRUE(pairs("guesser", "246810", start + 5min));
 
+  // Guessed at from many addresses, the device allows each of them one wrong try in five minutes.
   for (int guess = 0; guess < 15; ++guess) EXPECT_FALSE(pairs(concat("bot", guess), "000000", start + 6min));
-  EXPECT_FALSE(pairs("another bot", "246810", start + 59min));
-  EXPECT_TRUE(pairs("friend", "246810", start + 1h));
+  EXPECT_FALSE(pairs("bot1", "246810", start + 10min));
+  EXPECT_FALSE(pairs("another bot", "000000", start + 10min));
+  EXPECT_FALSE(pairs("another bot", "246810", start + 10min));
+  EXPECT_TRUE(pairs("friend", "246810", start + 10min));
+  EXPECT_TRUE(pairs("bot1", "246810", start + 11min));
+  for (int guess = 0; guess < 2; ++guess) EXPECT_FALSE(pairs("bot1", "000000", start + 59min));
+  EXPECT_FALSE(pairs("bot1", "246810", start + 59min));
+  // Then it forgets.
+  for (int guess = 0; guess < 4; ++guess) EXPECT_FALSE(pairs("bot1", "000000", start + 65min));
+  EXPECT_TRUE(pairs("bot1", "246810", start + 65min));
 }
 
-TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhile) {
-  const auto signIn = [&](const char* password, WallTime now) {
-    return service.accounts.signIn("13800000000", password, now);
+TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhileToTheGuesserOnly) {
+  const auto signIn = [&](const char* source, const char* password, WallTime now) {
+    return service.accounts.signIn("13800000000", password, source, now);
   };
-  for (int guess = 0; guess < 5; ++guess) EXPECT_THROW(signIn("a guess", start), Refusal);
-  EXPECT_THROW(signIn("secret", start + 4min), Refusal);
-  EXPECT_NO_THROW(signIn("secret", start + 5min));
+  for (int guess = 0; guess < 5; ++guess) EXPECT_THROW(signIn("guesser", "a guess", start), Refusal);
+  EXPECT_THROW(signIn("guesser", "secret", start + 4min), Refusal);
+  EXPECT_NO_THROW(signIn("owner", "secret", start + 4min));
+  EXPECT_NO_THROW(signIn("guesser", "secret", start + 5min));
 }
 
 TEST_F(Lifetimes, ASessionLastsWhileItIsUsedAndEndsAfterAMonthUnused) {

@@ -33,8 +33,9 @@ std::string Accounts::signUp(const std::string& phone, std::string_view password
   return openSession(created->integer(0), now);
 }
 
-std::string Accounts::signIn(const std::string& phone, std::string_view password, WallTime now) {
-  const auto account = checkPassword(phone, password, now);
+std::string Accounts::signIn(const std::string& phone, std::string_view password, const std::string& source,
+                             WallTime now) {
+  const auto account = checkPassword(phone, password, source, now);
   if (!account) throw Refusal(Status::Unauthorized, "手机号或密码错误");
   return openSession(*account, now);
 }
@@ -70,10 +71,11 @@ Account Accounts::require(std::string_view token, WallTime now) {
 }
 
 void Accounts::changePassword(std::string_view token, std::string_view oldPassword,
-                              std::string_view newPassword, WallTime now) {
+                              std::string_view newPassword, const std::string& source, WallTime now) {
   const Account account = require(token, now);
   requireValidPassword(newPassword);
-  if (!checkPassword(account.phone, oldPassword, now)) throw Refusal(Status::BadRequest, "原密码错误");
+  if (!checkPassword(account.phone, oldPassword, source, now))
+    throw Refusal(Status::BadRequest, "原密码错误");
   database_.run("DELETE FROM sessions WHERE account = ? AND token_hash <> ?", {account.id, tokenHash(token)});
   database_.run("UPDATE accounts SET password_hash = ? WHERE id = ?",
                 {hashPassword(newPassword), account.id});
@@ -85,13 +87,13 @@ void Accounts::rename(AccountId account, std::string_view nickname) {
 }
 
 std::optional<AccountId> Accounts::checkPassword(const std::string& phone, std::string_view password,
-                                                 WallTime now) {
-  if (wrongPasswords_.blocks(phone, now)) {
+                                                 const std::string& source, WallTime now) {
+  if (wrongPasswords_.blocks(source, phone, now)) {
     throw Refusal(Status::TooManyRequests, "密码错误次数过多，请稍后再试");
   }
   const auto row = database_.first("SELECT id, password_hash FROM accounts WHERE phone = ?", {phone});
   if (passwordMatches(password, row ? row->text(1) : "") && row) return row->integer(0);
-  wrongPasswords_.strike(phone, now);
+  wrongPasswords_.strike(source, phone, now);
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 
 #include "service/accounts/account_id.h"
 #include "service/common/database.h"
-#include "service/common/throttle.h"
+#include "service/common/wrong_passwords.h"
 
 namespace quorvane::service {
 
@@ -26,7 +26,9 @@ class Accounts {
   /// Both give a new session token.
   [[nodiscard]] std::string signUp(const std::string& phone, std::string_view password,
                                    std::string_view nickname, WallTime now);
-  [[nodiscard]] std::string signIn(const std::string& phone, std::string_view password, WallTime now);
+  /// `source` is the caller's address.
+  [[nodiscard]] std::string signIn(const std::string& phone, std::string_view password,
+                                   const std::string& source, WallTime now);
   void signOut(std::string_view token);
 
   /// Each use of a session keeps it alive.
@@ -35,18 +37,19 @@ class Accounts {
 
   /// Ends the account's other sessions: they may belong to whoever knew the old password.
   void changePassword(std::string_view token, std::string_view oldPassword, std::string_view newPassword,
-                      WallTime now);
+                      const std::string& source, WallTime now);
   void rename(AccountId account, std::string_view nickname);
 
  private:
   [[nodiscard]] std::optional<AccountId> checkPassword(const std::string& phone, std::string_view password,
-                                                       WallTime now);
+                                                       const std::string& source, WallTime now);
   [[nodiscard]] std::string openSession(AccountId account, WallTime now);
 
   static constexpr auto kUseRecordedEvery = std::chrono::hours(1);
 
   Database& database_;
-  Throttle wrongPasswords_{5, 5min};
+  WrongPasswords wrongPasswords_{
+      {.perSource = 5, .sourceWindow = 5min, .beforeSlowing = 20, .targetWindow = 15min}};
 };
 
 }  // namespace quorvane::service

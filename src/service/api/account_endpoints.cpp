@@ -55,8 +55,9 @@ Json signUp(const Call& call) {
 
 Json signIn(const Call& call) {
   requireCaptcha(call);
-  return sessionPayload(call, call.service.accounts.signIn(trimmedField(call, "phone"),
-                                                           textField(call.body, "password"), call.now));
+  return sessionPayload(
+      call, call.service.accounts.signIn(trimmedField(call, "phone"), textField(call.body, "password"),
+                                         call.request.source, call.now));
 }
 
 Json signOut(const Call& call) {
@@ -75,7 +76,7 @@ Json changeProfile(const Call& call) {
 
 Json changePassword(const Call& call) {
   call.service.accounts.changePassword(call.bearerToken, textField(call.body, "old_password"),
-                                       textField(call.body, "new_password"), call.now);
+                                       textField(call.body, "new_password"), call.request.source, call.now);
   return {{"ok", true}};
 }
 

@@ -13,8 +13,13 @@ class Throttle {
   Throttle(int limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
 
   [[nodiscard]] bool blocks(const std::string& key, WallTime now) const {
+    return strikes(key, now) >= limit_;
+  }
+
+  /// Those in the key's present window.
+  [[nodiscard]] int strikes(const std::string& key, WallTime now) const {
     const auto found = tallies_.find(key);
-    return found != tallies_.end() && now < found->second.until && found->second.strikes >= limit_;
+    return found != tallies_.end() && now < found->second.until ? found->second.strikes : 0;
   }
 
   void strike(const std::string& key, WallTime now) {

@@ -191,13 +191,11 @@ Signaling::Host& Signaling::admit(const Connection& from, const Json& message, W
     if (!account && !token.empty()) throw Refusal(Status::Unauthorized, "登录已失效，请重新登录");
     throw Refusal(Status::Forbidden, "请输入设备密码");
   }
-  const std::string guesser = from.source + ' ' + deviceId;
-  if (wrongPasswordsBySource_.blocks(guesser, now) || wrongPasswordsByDevice_.blocks(deviceId, now)) {
+  if (wrongPasswords_.blocks(from.source, deviceId, now)) {
     throw Refusal(Status::TooManyRequests, "密码错误次数过多，请稍后再试");
   }
   if (sameSecret(password, host.password)) return host;
-  wrongPasswordsBySource_.strike(guesser, now);
-  wrongPasswordsByDevice_.strike(deviceId, now);
+  wrongPasswords_.strike(from.source, deviceId, now);
   throw Refusal(Status::Forbidden, "设备密码错误");
 }
 

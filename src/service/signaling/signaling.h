@@ -8,7 +8,7 @@
 #include <string>
 
 #include "service/accounts/account_id.h"
-#include "service/common/throttle.h"
+#include "service/common/wrong_passwords.h"
 #include "service/signaling/file_requests.h"
 #include "service/signaling/peer.h"
 
@@ -83,9 +83,9 @@ class Signaling {
   std::map<Peer*, Connection> connections_;
   std::map<std::string, std::unique_ptr<Host>> hosts_;
   FileRequests fileRequests_;
-  // A host's password has six digits. The second limit holds against a guesser with many addresses.
-  Throttle wrongPasswordsBySource_{5, 5min};
-  Throttle wrongPasswordsByDevice_{20, 1h};
+  // A host's password has six digits: a device guessed at from many addresses stays slowed for an hour.
+  WrongPasswords wrongPasswords_{
+      {.perSource = 5, .sourceWindow = 5min, .beforeSlowing = 20, .targetWindow = 1h}};
 };
 
 }  // namespace quorvane::service
