@@ -51,7 +51,7 @@ void Session::beginPass(Instant now) {
   receiver_.beginPass(now);
 
   const SessionControls::Posted posted = controls_.take();
-  forceRelay_ = posted.forceRelay;
+  rule_ = {.forceRelay = posted.forceRelay};
   if (posted.decoderReset) receiver_.onDecoderReset(now);
   if (posted.networkChanged) {
     receiver_.onNetworkChanged(now);
@@ -66,7 +66,7 @@ void Session::beginPass(Instant now) {
     return giveUp("Network", "No packets after NWPathMonitor switch (>=2s) -> transparently re-pairing P2P",
                   kReconnectingText);
   }
-  sendProbes(health_.poll({.reprobe = posted.reprobe, .forceRelay = forceRelay_}, now));
+  sendProbes(health_.poll({.reprobe = posted.reprobe, .forceRelay = rule_.forceRelay}, now));
 }
 
 void Session::endPass(Instant now) {
@@ -80,21 +80,21 @@ void Session::sendProbes(const LinkHealth::Probes& due) {
   if (due.repunch) punchEveryRoute();
   if (due.round == Round::None) return;
   const Bytes probe = link_.buildProbe(due.round == Round::Punch ? PacketType::Punch : PacketType::PathProbe);
-  if (forceRelay_ && setup_.routes.relay) {
-    link_.sendThroughRelay(probe, *setup_.routes.relay);
-  } else {
+  if (rule_.probesHostAddresses()) {
     sendToCandidates(probe);
+  } else if (setup_.routes.relay) {
+    link_.sendThroughRelay(probe, *setup_.routes.relay);
   }
 }
 
 void Session::punchEveryRoute() {
   const Bytes punch = link_.buildProbe(PacketType::Punch);
-  if (!forceRelay_) sendToCandidates(punch);
+  if (rule_.probesHostAddresses()) sendToCandidates(punch);
   if (setup_.routes.relay) link_.sendThroughRelay(punch, *setup_.routes.relay);
 }
 
-// The host moves its stream to a new address of ours only once a punch answer from there has proposed
-// it and a sealed packet has proved it, and it sends no punches of its own mid-session.
+// The host follows the newest sealed packet to our new address, and sends no punches of its own
+// mid-session; a punch answer from there tells it as early as it can listen.
 void Session::proposeAddress(Instant now) {
   if (!proposingSince_ || !link_.isPaired() || !isDirect(path_.score)) return;
   if (now > *proposingSince_ + kProposalPeriod) {
@@ -112,20 +112,20 @@ void Session::sendToCandidates(ByteView probe) const {
 
 void Session::onDatagram(ByteSpan datagram, const platform::SocketAddress& from, Instant now) {
   if (needsNewPairing_ || datagram.size() < PacketHeader::kSize) return;
+  const bool fromActivePeer = from == path_.address;
+  // A LAN session has no keys: the host's address is all that tells its packets from a stranger's.
+  if (!receiver_.link().p2pMode && !fromActivePeer) return;
   receiver_.onDatagram(datagram.size());
   const auto header = PacketHeader::parse(datagram);
   if (!header) return;
-  if (!wire::isPlainType(header->type)) return onSealed(*header, datagram, from == path_.address, now);
+  if (!wire::isPlainType(header->type)) return onSealed(*header, datagram, fromActivePeer, now);
   if (link_.ownsProbe(*header, datagram)) onProbe(*header, from, now);
   receiver_.onHeard(now);
 }
 
 void Session::onProbe(const PacketHeader& header, const platform::SocketAddress& from, Instant now) {
   const Path offered = setup_.routes.pathFrom(from);
-  // The host sends its media to whoever answers its punches, so a forced relay means silence here.
-  if (forceRelay_ && setup_.routes.relay && offered.score != kRelayScore) return;
-
-  if (shouldSwitchPath(path_.score, offered.score, forceRelay_)) {
+  if (rule_.shouldSwitch(path_.score, offered.score)) {
     outputs_.log("P2P", concat("Switched path -> ", offered.endpoint(), " (score=", path_.score, "->",
                                offered.score, ")"));
     path_ = offered;
@@ -145,7 +145,7 @@ void Session::onSealed(const PacketHeader& header, ByteSpan datagram, bool fromA
   if (const auto payload = link_.open(datagram, header)) {
     keyLoss_.onOpened();
     receiver_.onPacket(header, *payload, datagram.size(), now);
-    return dispatch(header.type, *payload, fromActivePeer);
+    return dispatch(header.type, *payload);
   }
   receiver_.onHeard(now);
   if (mayEndSession && keyLoss_.onFailure(now)) {
@@ -154,7 +154,7 @@ void Session::onSealed(const PacketHeader& header, ByteSpan datagram, bool fromA
   }
 }
 
-void Session::dispatch(PacketType type, ByteView payload, bool fromActivePeer) {
+void Session::dispatch(PacketType type, ByteView payload) {
   switch (type) {
     case PacketType::Pong:
       statusText_ = isDirect(path_.score) ? "已直连 " + path_.ip : "已中继连接";
@@ -169,8 +169,7 @@ void Session::dispatch(PacketType type, ByteView payload, bool fromActivePeer) {
       if (const auto rumble = wire::GamepadRumbleData::parse(payload)) outputs_.rumble(*rumble);
       break;
     case PacketType::DataStream:
-      // A LAN session has no keys: the address is all that vouches for clipboard text and files.
-      if (fromActivePeer || receiver_.link().p2pMode) outputs_.dataStream(payload);
+      outputs_.dataStream(payload);
       break;
     default:
       break;

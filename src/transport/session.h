@@ -55,7 +55,7 @@ class Session {
 
   void onProbe(const wire::PacketHeader& header, const platform::SocketAddress& from, Instant now);
   void onSealed(const wire::PacketHeader& header, ByteSpan datagram, bool fromActivePeer, Instant now);
-  void dispatch(wire::PacketType type, ByteView payload, bool fromActivePeer);
+  void dispatch(wire::PacketType type, ByteView payload);
 
   void giveUp(std::string_view logTag, std::string_view reason, std::string_view statusText);
   void publish(const IntervalFigures& figures = {}) const;
@@ -67,7 +67,7 @@ class Session {
 
   Path path_;
   std::string statusText_;
-  bool forceRelay_ = false;
+  PathRule rule_;
   bool needsNewPairing_ = false;
   std::optional<Instant> proposingSince_;  ///< Since the last network change, for a while.
   std::optional<Instant> lastProposal_;

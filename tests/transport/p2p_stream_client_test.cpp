@@ -125,6 +125,33 @@ TEST_F(LanSession, DeliversAllThatAHostCanSend) {
       Contains(AllOf(HasEntry("videoWidth", 800), HasEntry("codecName", "H.264"), HasEntry("isLan", true)))));
 }
 
+TEST_F(LanSession, TakesNothingFromAStranger) {
+  const auto stranger = platform::UdpSocket::open().value();
+  const auto viewerAt = platform::SocketAddress::parse("127.0.0.1", host.viewerPort()).value();
+  const auto fromStranger = [&](wire::PacketType type, ByteView payload) {
+    EXPECT_EQ(stranger.send(wire::PacketHeader{.type = type, .seq = 7}.build(payload), viewerAt),
+              platform::SendResult::kSent);
+  };
+  fromStranger(ConfigAck, wire::StreamConfigData{.width = 640}.serialize());
+  fromStranger(VideoFragment,
+               joined(wire::VideoSubHeader{.frameFlags = wire::VideoSubHeader::kKeyframe}.serialize(),
+                      Bytes{0, 0, 0, 1, 0x65, 0x77}));
+  fromStranger(AudioFrame, Bytes(9));
+  fromStranger(CursorUpdate, Bytes{0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+  fromStranger(GamepadRumble, Bytes{0, 9, 0, 0, 50, 0});
+  fromStranger(DataStream, wholeMessage(wire::kClipboardStream, 6, asBytes("forged")));
+  fromStranger(Pong, {});
+  fromStranger(Punch, wire::u32Payload(0));
+  host.send({.type = CursorUpdate}, Bytes{0, 0, 0, 0, 0, 42, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+
+  EXPECT_TRUE(viewer.outputs.becomes(Contains("cursor 42")));
+  EXPECT_THAT(viewer.outputs.all(), ElementsAre("cursor 42"));
+  EXPECT_THAT(frames.all(), IsEmpty());
+  wire::DatagramBuffer buffer;
+  EXPECT_FALSE(stranger.receive(buffer, 100ms));
+  EXPECT_THAT(viewer.stats.all(), Not(Contains(HasEntry("videoWidth", 640))));
+}
+
 TEST_F(LanSession, AsksForAKeyframeAfterSleep) {
   viewer.wake();
   EXPECT_TRUE(host.received.becomes(Contains(Key(KeyframeRequest)).Times(Ge(2))));

@@ -32,6 +32,8 @@ class ScriptedHost {
   static constexpr uint32_t kFirstToken = 987654321;
 
   [[nodiscard]] uint16_t port() const { return socket_.localPort(); }
+  /// Where the viewer's packets came from, 0 before the first.
+  [[nodiscard]] uint16_t viewerPort() const { return viewerPort_; }
   /// Takes the keys of a pair request, and gives the service's reply to it.
   [[nodiscard]] nlohmann::json pair(const nlohmann::json& request);
 

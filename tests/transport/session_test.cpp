@@ -18,14 +18,15 @@ const Bytes kJunk = wire::PacketHeader{.type = VideoFragment, .seq = 900}.build(
 
 /// A session in simulated time, whose host the test plays.
 struct Running : RecordedLink, FrameSink {
-  enum Mode { Paired, Lan };
+  enum Mode { Paired, PairedWithoutRelay, Lan };
 
   explicit Running(const platform::SocketAddress& host, Mode mode = Paired) {
-    if (mode == Paired) {
-      pair();
-    } else {
+    if (mode == Lan) {
       routes = {};
+    } else {
+      pair();
     }
+    if (mode == PairedWithoutRelay) routes.relay.reset();
     link.setPath(routes.pathFrom(host));
     session.emplace(
         Session::Setup{.routes = routes, .times = {.sessionStart = now}}, link, controls, *this,
@@ -112,7 +113,18 @@ TEST(Session, AForcedRelayTakesThePathAndKeepsIt) {
   EXPECT_EQ(run.link.path().address, kRelay);
   EXPECT_THAT(run.registrations(), SizeIs(1));
   EXPECT_THAT(run.destinationsOf(Punch), ElementsAre(kRelay));
-  EXPECT_THAT(run.sentOf(PunchAck), IsEmpty());
+  EXPECT_THAT(run.destinationsOf(PunchAck), ElementsAre(kLanHost));
+}
+
+TEST(Session, AForcedRelayWithoutARelayPunchesNoAddressOfTheHost) {
+  Running run(kPublicHost, Running::PairedWithoutRelay);
+  run.controls.setForceRelay(true);
+  run.controls.requestReprobe();
+  run.idleFor(100ms);
+  run.controls.noteNetworkChange(run.now);
+  run.idleFor(1900ms);
+  EXPECT_THAT(run.sentOf(Punch), IsEmpty());
+  EXPECT_EQ(run.link.path().address, kPublicHost);
 }
 
 TEST(Session, OnlyTheActivePeerCanMakeItPairAgain) {

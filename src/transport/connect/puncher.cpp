@@ -41,15 +41,16 @@ Puncher::Progress Puncher::advance(bool forceRelay, Instant now) {
   if (now >= start_ + kSearchLimit) return hasPath() ? Progress::Found : Progress::TimedOut;
   if (round_ >= kRoundsBeforeSettling && (bestScore_ >= kIpv6Score || now >= settled_))
     return Progress::Found;
-  forceRelay_ = forceRelay;
+  rule_ = {.forceRelay = forceRelay};
   if (now >= nextRound_) sendRound(now);
   return Progress::Searching;
 }
 
 void Puncher::sendRound(Instant now) {
   const Bytes probe = link_.buildProbe(PacketType::Punch);
-  if (!forceRelay_) punchCandidates(probe);
-  if (routes_.relay && !hasPath() && (forceRelay_ || now >= start_ + relayDelay())) contactRelay(probe);
+  if (rule_.probesHostAddresses()) punchCandidates(probe);
+  const bool relayDue = !rule_.probesHostAddresses() || now >= start_ + relayDelay();
+  if (routes_.relay && !hasPath() && relayDue) contactRelay(probe);
   ++round_;
   nextRound_ = now + (round_ < kQuickRounds ? kQuickInterval : kSlowInterval);
 }
@@ -82,10 +83,10 @@ void Puncher::contactRelay(ByteView probe) {
   const int step = relayRound_++;
   if (step > 1 && step % kRoundsPerRelayContact != 0) return;
   if (step == 0) {
-    reports_.status(forceRelay_ ? "正在连接 UDP 中继通道..." : "正在启用 UDP 中继兜底并继续尝试直连...");
-    reports_.log("Relay",
-                 concat("Engaging UDP relay -> ", routes_.pathFrom(*routes_.relay).endpoint(),
-                        " (round=", round_, " forced=", forceRelay_, " bothRandom=", bothNatsRandom(), ")"));
+    reports_.status(rule_.forceRelay ? "正在连接 UDP 中继通道..." : "正在启用 UDP 中继兜底并继续尝试直连...");
+    reports_.log("Relay", concat("Engaging UDP relay -> ", routes_.pathFrom(*routes_.relay).endpoint(),
+                                 " (round=", round_, " forced=", rule_.forceRelay,
+                                 " bothRandom=", bothNatsRandom(), ")"));
   }
   link_.sendThroughRelay(probe, *routes_.relay);
 }
@@ -94,7 +95,7 @@ void Puncher::onDatagram(ByteSpan datagram, const platform::SocketAddress& from,
   const auto header = wire::PacketHeader::parse(datagram);
   if (!header || !isFromHost(*header, datagram)) return;
   const Path path = routes_.pathFrom(from);
-  if (forceRelay_ && path.score != kRelayScore) return;
+  if (!rule_.mayTake(path.score)) return;
   if (path.score > bestScore_) select(path, now);
   if (header->type != PacketType::Punch) return;
   for (const auto answer : {PacketType::Punch, PacketType::PunchAck}) {

@@ -46,7 +46,7 @@ class Puncher {
   const Reports reports_;
   const Instant start_;
 
-  bool forceRelay_ = false;
+  PathRule rule_;
   int round_ = 0;
   int relayRound_ = 0;
   Instant nextRound_;
