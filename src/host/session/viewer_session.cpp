@@ -39,8 +39,7 @@ ViewerSession::~ViewerSession() {
 }
 
 void ViewerSession::onPunchAck(const SocketAddress& from, Instant now) {
-  proposals_.propose(from);
-  if (proposals_.hasSeenSealedPacket()) return;
+  if (!address_.followsPunchAnswer()) return;
   moveTo(from);
   heard(now);
 }
@@ -49,8 +48,10 @@ void ViewerSession::onSealedPacket(ByteSpan datagram, const wire::PacketHeader& 
                                    const SocketAddress& from, Instant now) {
   const auto payload = media_->channel.crypto().openPacket(datagram, header);
   if (!payload) return;
-  if (proposals_.isProvedBy(from, header.seq)) moveTo(from);
-  if (dispatch({header, *payload, from, now})) heard(now);
+  const auto before = route();
+  const bool fromNewAddress = !before || before->address != from;
+  if (address_.followsSealed(header.seq) && fromNewAddress) moveTo(from);
+  if (dispatch({header, *payload, from, now, fromNewAddress})) heard(now);
 }
 
 void ViewerSession::onTimer(Instant now) {
@@ -105,7 +106,6 @@ bool ViewerSession::dispatch(const Opened& packet) {
 }
 
 void ViewerSession::onHello(const Opened& packet) {
-  moveTo(packet.from);
   machine_.log("Session", concat("Authenticated E2EE client connected from ", packet.from.ip(), ":",
                                  packet.from.port()));
   stream_.sendTccPermissionStatus();
@@ -119,14 +119,12 @@ bool ViewerSession::onConfigRequest(const Opened& packet) {
     return false;
   }
 
-  const auto previous = route();
-  moveTo(packet.from);
   if (packet.from == carryover_.relay) {
     request = convergeForRelay(*request, grant_.relayMax);
     machine_.log("Relay", concat("Converged initial Relay config -> ", request->width, "x", request->height,
                                  "@", request->fps, "Hz ", request->bitrateKbps.value, "kbps"));
   }
-  stream_.onRequest(*request, !previous || previous->address != packet.from, packet.now);
+  stream_.onRequest(*request, packet.fromNewAddress, packet.now);
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/session/address_proposals.h"
 #include "host/session/clipboard_receiver.h"
 #include "host/session/session_tokens.h"
+#include "host/session/stream_address.h"
 #include "host/session/stream_controller.h"
 #include "wire/control_records.h"
 
@@ -41,6 +41,7 @@ class ViewerSession {
     ByteView payload;
     const platform::SocketAddress& from;
     Instant now;
+    bool fromNewAddress = false;  ///< The stream went elsewhere before this packet.
   };
 
   /// Whether the packet shows that the viewer is still there.
@@ -63,7 +64,7 @@ class ViewerSession {
   const SessionGrant grant_;
   const std::shared_ptr<SessionMedia> media_;
   StreamController stream_;
-  AddressProposals proposals_;
+  StreamAddress address_;
   ClipboardReceiver clipboard_;
   Instant lastHeard_;
   bool releasedInSilence_ = false;

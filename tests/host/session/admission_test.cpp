@@ -106,6 +106,18 @@ TEST_F(Admission, TheStreamFollowsTheViewerFromTheRelayToADirectPath) {
   EXPECT_EQ(streamAddress(), kWan);
 }
 
+TEST_F(Admission, APacketCapturedOnTheWayHoldsTheStreamOnlyUntilTheViewersNext) {
+  viewer.address = kWan;
+  viewer.connect();
+  const Bytes captured = viewer.seal(KeepAlive);
+
+  viewer.sendPlain(PunchAck, kStranger);
+  host.receive(captured, kStranger);
+  EXPECT_EQ(streamAddress(), kStranger);
+  viewer.send(KeepAlive);
+  EXPECT_EQ(streamAddress(), kWan);
+}
+
 TEST_F(Admission, AViewerThatTakesOverInheritsNothingAndLocksNothing) {
   viewer.connect();
   viewer.pressKey();
