@@ -1,5 +1,7 @@
 #include "wire/feedback_records.h"
 
+#include <algorithm>
+
 namespace quorvane::wire {
 
 std::optional<NackData> NackData::parse(ByteView payload) {
@@ -29,10 +31,11 @@ std::optional<FeedbackData> FeedbackData::parse(ByteView payload) {
                       .fecRecovered = in.u16(),
                       .rxKbps = {in.u32()}};
   if (payload.size() >= kSize) {
-    report.owdSlope = in.i32();
+    report.owdSlope = std::clamp(in.i32(), -kMaxOwdSlope, kMaxOwdSlope);
     report.maxLossBurst = in.u16();
     report.decodeQueueDepth = in.u16();
   }
+  report.lossPermille = std::min(report.lossPermille, kMaxLossPermille);
   return in.ifWhole(report);
 }
 
@@ -51,7 +54,10 @@ std::optional<TransportAckData> TransportAckData::parse(ByteView payload) {
                        .queueDelayUs = std::max(in.i32(), 0),
                        .rxKiB = in.u16(),
                        .flags = in.u16()};
-  if (ack.has(kExtendedMasks) && payload.size() >= kSize) {
+  if (payload.size() < kSize) {
+    // The flag then promises masks that are not there, and the window would reach past what they say.
+    ack.flags &= ~kExtendedMasks;
+  } else if (ack.has(kExtendedMasks)) {
     for (uint32_t& mask : std::span(ack.masks).subspan(1)) mask = in.u32();
   }
   return in.ifWhole(ack);

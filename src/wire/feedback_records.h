@@ -20,9 +20,12 @@ struct NackData {
 /// Carries the first `NackData::kMaxIndices` of `missing`.
 [[nodiscard]] Bytes buildNackPayload(uint32_t frameId, std::span<const uint16_t> missing);
 
-/// The viewer's report on one interval.
+/// The viewer's report on one interval. Parsing holds each figure to what it can mean.
 struct FeedbackData {
   static constexpr size_t kSize = 20;
+  static constexpr uint16_t kMaxLossPermille = 1000;
+  /// A delay grows by at most a second each second, while nothing gets through.
+  static constexpr int32_t kMaxOwdSlope = 1'000'000;
 
   uint16_t rttMs = 0;
   uint16_t lossPermille = 0;

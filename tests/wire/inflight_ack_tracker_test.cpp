@@ -52,6 +52,14 @@ TEST(InflightAckTracker, AGapIsLostOnceItIsTooOldOrBeyondTheMasks) {
   }
 }
 
+TEST(InflightAckTracker, AShortAcknowledgementReachesBackOnlyAsFarAsItsOneMask) {
+  const auto sent = TransportAckData{.baseSeq = 47, .flags = TransportAckData::kExtendedMasks}.serialize();
+  const auto shortAck = TransportAckData::parse(ByteView(sent).first(16)).value();
+  MacInflightAckTracker tracker;
+  tracker.onPacketSent(7, 100, kStart);
+  EXPECT_EQ(tracker.onTransportAck(shortAck, kStart + 1ms, 35ms).lostPackets, 1U);
+}
+
 TEST(InflightAckTracker, BoundsItsRoundTripSamples) {
   for (const auto& [age, sample] :
        {std::pair<Micros, Millis>{-5ms, 0ms}, {999us, 0ms}, {1999us, 1ms}, {9s, 5s}}) {

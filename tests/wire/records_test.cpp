@@ -62,10 +62,19 @@ TEST(Records, ShortFormsReadAsZeros) {
   EXPECT_EQ(FeedbackData::parse(hex("0001 0002 0003 0004 00000005 ffffffff ffff ff")),
             (FeedbackData{1, 2, 3, 4, 5_kbps}));
   const auto shortAck = TransportAckData::parse(hex("00000009 80000000 ffffffff 0001 0100 ffffffff"));
-  EXPECT_EQ(shortAck, (TransportAckData{9, {0x80000000}, 0, 1, 0x0100}));
+  EXPECT_EQ(shortAck, (TransportAckData{9, {0x80000000}, 0, 1, 0}));
+  EXPECT_EQ(shortAck->window(), 32);
   EXPECT_TRUE(shortAck->isOffsetAcked(32));
   EXPECT_FALSE(shortAck->isOffsetAcked(33));
   EXPECT_FALSE(shortAck->isOffsetAcked(40));
+}
+
+TEST(Records, AReportSaysNoMoreThanItsFiguresCanMean) {
+  const auto report = FeedbackData::parse(hex("0014 5ab1 003c 0000 00002710 7fffffff 0000 0000")).value();
+  EXPECT_EQ(report.lossPermille, 1000);
+  EXPECT_EQ(report.owdSlope, 1'000'000);
+  EXPECT_EQ(FeedbackData::parse(hex("0014 03e8 003c 0000 00002710 80000000 0000 0000"))->owdSlope,
+            -1'000'000);
 }
 
 TEST(Records, RefuseValuesOutOfRange) {
