@@ -30,5 +30,31 @@ TEST(HostLogger, StillPrintsWhenTheFileCannotBeWritten) {
   EXPECT_THAT(console.str(), testing::EndsWith("] [Tag] text\n"));
 }
 
+TEST(HostLogger, WritesAFloodOfOneLineAFewTimesASecondAndCountsTheRest) {
+  const test::TempFolder folder;
+  std::ostringstream console;
+  Instant now{10s};
+  HostLogger logger(folder.path() / "host.log", console, [&] { return now; });
+  for (int i = 0; i < 3000; ++i) {
+    logger.log("Security/ViewOnly", "Blocked ControlCommand=5 in view_only session");
+    if (i % 3 == 0) logger.log("Audio", "Host system audio muted by controller");
+    now += 333us;
+  }
+  now += 1s;
+  logger.log("Session", "Graceful Disconnect received");
+
+  std::vector<std::string> lines;
+  std::istringstream text(console.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find("] [") + 2));
+  EXPECT_THAT(
+      lines, testing::Contains("[Security/ViewOnly] Blocked ControlCommand=5 in view_only session").Times(5));
+  EXPECT_THAT(lines, testing::Contains("[Security/ViewOnly] Blocked ControlCommand=5 in view_only session "
+                                       "(repeated 2995 more times)"));
+  EXPECT_THAT(lines, testing::Contains("[Audio] Host system audio muted by controller").Times(5));
+  EXPECT_EQ(lines.back(), "[Session] Graceful Disconnect received");
+  EXPECT_LE(lines.size(), 13U);
+  EXPECT_TRUE(test::readFile(folder.path() / "host.log") == console.str());
+}
+
 }  // namespace
 }  // namespace quorvane::host
