@@ -55,7 +55,8 @@ void CongestionWindow::handleTransportAck(const wire::TransportAckData& tack, co
   const Millis estimate = estimateRtt(minRtt);
   const wire::AckResult settled = tracker_.onTransportAck(tack, now, estimate);
   const Millis rtt = settled.rttSample > 0ms ? settled.rttSample : estimate;
-  const Millis queueing(tack.queueDelayUs / 1000);
+  // Not rounded to whole milliseconds, which would let 25.9 ms pass a limit of 25.
+  const std::chrono::duration<double, std::milli> queueing = Micros(tack.queueDelayUs);
 
   if (settled.lostPackets > kToleratedLosses || tack.has(wire::TransportAckData::kSawLoss)) {
     cut(kLossCutFactor, tuning, now);

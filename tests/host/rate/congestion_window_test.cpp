@@ -45,8 +45,8 @@ TEST(CongestionWindow, AnswersEachKindOfAcknowledgement) {
       {0, 1'000, {}, kInitial + 1'200},
       {2, 10'000, {.queueDelayUs = 32'999}, kInitial + 5'000},
       {0, 1'000, {.queueDelayUs = 33'000}, kInitial},
-      {0, 1'000, {.queueDelayUs = 55'999}, kInitial},
-      {0, 1'000, {.queueDelayUs = 56'000}, 230'686},
+      {0, 1'000, {.queueDelayUs = 55'000}, kInitial},
+      {0, 1'000, {.queueDelayUs = 55'001}, 230'686},
       {0, 1'000, {.flags = Ack::kQueueDelayHigh}, 230'686},
       {0, 1'000, {.flags = Ack::kQueueDelayHigh | Ack::kSawLoss}, 204'472},
       {3, 1'000, {}, 204'472},
@@ -58,8 +58,14 @@ TEST(CongestionWindow, AnswersEachKindOfAcknowledgement) {
   }
 }
 
-TEST(CongestionWindow, AShortPathToleratesLessQueueing) {
-  EXPECT_EQ(Flow{.rtt = 25ms}.roundTrip(1000, {.queueDelayUs = 26'000}), 230'686U);
+TEST(CongestionWindow, AShortPathToleratesLessQueueingToTheMicrosecond) {
+  const std::pair<int32_t, uint64_t> cases[] = {
+      {14'999, kInitial + 1'200}, {15'000, kInitial}, {25'000, kInitial},
+      {25'100, 230'686},          {25'900, 230'686},  {26'000, 230'686},
+  };
+  for (const auto& [delay, window] : cases) {
+    EXPECT_EQ(Flow{.rtt = 25ms}.roundTrip(1000, {.queueDelayUs = delay}), window) << delay;
+  }
 }
 
 TEST(CongestionWindow, CutsOncePerIntervalDownToThePolicysFloor) {
