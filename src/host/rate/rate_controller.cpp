@@ -69,6 +69,10 @@ void RateController::resetAbrState(Kbps base) {
   rttWindowEnd_ = nextDecision_ = bottleneckUntil_ = Instant::min();
 }
 
+void RateController::limitTo(Kbps ceiling) {
+  budget_.total = std::min(budget_.total, ceiling);
+}
+
 std::optional<SendBudget> RateController::applyAbr(const wire::FeedbackData& report, const PathLimits& path,
                                                    std::optional<Kbps> advisory, Instant now) {
   constexpr Cut kHeavyCut{.factor = 0.72, .headroom = 1.1, .floor = kMinRate};

@@ -31,6 +31,8 @@ class RateController {
 
   /// Starts again from `base`. The smoothed loss and an open FEC breaker are kept.
   void resetAbrState(Kbps base);
+  /// Brings the rate down to `ceiling` when it is above, and keeps all that the reports have taught.
+  void limitTo(Kbps ceiling);
   /// The new budget, whose `video()` goes to the encoder; nothing while the present one stands.
   /// `advisory` is the congestion window's.
   [[nodiscard]] std::optional<SendBudget> applyAbr(const wire::FeedbackData& report, const PathLimits& path,

@@ -24,7 +24,7 @@ void RateGovernor::restart(Kbps configured, bool transportAcks) {
 void RateGovernor::reconfigure(Kbps configured, bool transportAcks) {
   const std::lock_guard lock(mutex_);
   limits_.configured = configured;
-  if (configured < controller_.currentBitrate()) controller_.resetAbrState(configured);
+  controller_.limitTo(configured);
   window_.setPeerSupportsTransportAck(transportAcks);
 }
 

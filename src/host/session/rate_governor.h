@@ -23,7 +23,8 @@ class RateGovernor {
   void setRelay(bool onRelay, Kbps relayMax);
   /// Starts again from the bit rate of a new stream.
   void restart(Kbps configured, bool transportAcks);
-  /// Moves the ceiling of the running stream. The rate drops to it at once, but has to climb to it.
+  /// Moves the ceiling of the running stream without starting rate control again. The rate drops to
+  /// it at once, but has to climb to it.
   void reconfigure(Kbps configured, bool transportAcks);
 
   /// The encoder's new bit rate, if the report changes it.

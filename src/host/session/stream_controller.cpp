@@ -46,7 +46,7 @@ void StreamController::onRequest(const StreamConfigData& request, bool moved, In
 
 void StreamController::onRepeatedRequest(Instant now) {
   if (phase_ == Phase::Running) {
-    acknowledge();
+    acknowledgeAgain();
     machine_.pipeline.requestKeyframe();
     machine_.log("Config",
                  "Deduplicated identical ConfigRequest -> replied ConfigAck without pipeline rebuild");
@@ -107,8 +107,14 @@ void StreamController::keepEncoderWithinBudget(Instant now) {
 }
 
 void StreamController::acknowledge() {
-  send(wire::PacketType::ConfigAck,
-       acknowledgementFor(config_, outcome_, machine_.permissions().missingFlags()).serialize());
+  lastAck_ = acknowledgementFor(config_, outcome_, machine_.permissions().missingFlags());
+  send(wire::PacketType::ConfigAck, lastAck_->serialize());
+}
+
+// The viewer learns again what the running stream is; a new bit rate in the request changes nothing
+// of that.
+void StreamController::acknowledgeAgain() {
+  send(wire::PacketType::ConfigAck, lastAck_.value_or(config_).serialize());
 }
 
 void StreamController::sendTccPermissionStatus() {

@@ -30,6 +30,7 @@ class StreamController {
   void logReady(const MediaPipeline::Running& running) const;
   void keepEncoderWithinBudget(Instant now);
   void acknowledge();
+  void acknowledgeAgain();
   void send(wire::PacketType type, ByteView payload);
 
   const HostMachine& machine_;
@@ -40,6 +41,7 @@ class StreamController {
   wire::StreamConfigData config_;
   Kbps startBitrate_;
   MediaPipeline::Outcome outcome_;
+  std::optional<wire::StreamConfigData> lastAck_;
   Instant nextRepeatLog_ = Instant::min();
 };
 

@@ -66,7 +66,15 @@ TEST_F(SessionControl, ALowerBitRateAppliesWithoutARestart) {
   viewer.requestStream();
   EXPECT_THAT(host.capturer.starts, SizeIs(1));
   EXPECT_NEAR(host.encoder.bitrate.value, 3600, 1);
-  EXPECT_EQ(onlyAck().bitrateKbps, 3900_kbps);
+  EXPECT_EQ(onlyAck().bitrateKbps, 12'000_kbps);
+}
+
+TEST_F(SessionControl, ALowerBitRateKeepsWhatTheReportsTaught) {
+  viewer.connect();
+  viewer.send(Feedback, wire::FeedbackData{.rttMs = 20, .lossPermille = 40, .rxKbps = {}}.serialize());
+  viewer.config.bitrateKbps = 6'000_kbps;
+  viewer.requestStream();
+  EXPECT_NEAR(host.encoder.bitrate.value, 6000 * 6 / 7, 1);  // Two parities to every twelve fragments.
 }
 
 TEST_F(SessionControl, ALowerBitRateAppliesAfterTheRateClimbedAboveItsStart) {
