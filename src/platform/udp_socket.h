@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <thread>
 
 #include "base/bytes.h"
 #include "base/handle.h"
@@ -20,6 +22,23 @@ enum class SendResult {
   kFailed,
 };
 
+/// How long a send that found the buffers full waits before it tries again. After the last pause it
+/// is given up: a datagram late by more than a few milliseconds is of no more use.
+inline constexpr std::array kFullBufferPauses = {250us, 400us, 550us, 700us, 850us, 1000us};
+
+/// Makes `attempt` until it does not find the buffers full, with `pause` between the tries. Any other
+/// failure gives up at once.
+template <typename Attempt, typename Pause>
+SendResult sendPatiently(const Attempt& attempt, const Pause& pause) {
+  SendResult result = SendResult::kBuffersFull;
+  for (const Micros wait : kFullBufferPauses) {
+    result = attempt();
+    if (result != SendResult::kBuffersFull) break;
+    pause(wait);
+  }
+  return result;
+}
+
 /// A UDP socket on every interface, with large buffers and marked for expedited forwarding. One
 /// thread receives; any thread may send or wake it.
 class UdpSocket {
@@ -31,6 +50,11 @@ class UdpSocket {
 
   /// One attempt, which never blocks.
   SendResult send(ByteView datagram, const SocketAddress& to) const;
+  /// Tries again while the buffers are full, as the agent sends everything; a few milliseconds at most.
+  SendResult sendPatiently(ByteView datagram, const SocketAddress& to) const {
+    return platform::sendPatiently([&] { return send(datagram, to); },
+                                   [](Micros wait) { std::this_thread::sleep_for(wait); });
+  }
   /// Nothing when `timeout` passes or `wake` is called first. A timeout of zero only polls.
   [[nodiscard]] std::optional<ReceivedDatagram> receive(ByteSpan buffer, Micros timeout) const;
   /// Ends the present wait in `receive`, or else the next one.

@@ -8,7 +8,6 @@ namespace quorvane::host {
 namespace {
 
 constexpr Micros kLongestWait = 100ms;
-constexpr std::array kSendPauses = {250us, 400us, 550us, 700us, 850us, 1000us};
 
 bool isStunBindingSuccess(ByteView datagram) {
   constexpr size_t kHeaderSize = 20;
@@ -61,10 +60,7 @@ void ReceiveLoop::runPostedTasks() {
 }
 
 void ReceiveLoop::sendRaw(ByteView datagram, const platform::SocketAddress& to) {
-  for (const Micros pause : kSendPauses) {
-    if (socket_.send(datagram, to) != platform::SendResult::kBuffersFull) return;
-    sleepFor(pause);
-  }
+  socket_.sendPatiently(datagram, to);
 }
 
 void ReceiveLoop::sleepFor(Micros duration) {

@@ -79,7 +79,7 @@ void NatDiscovery::sendRequests(const std::stop_token& stop, bool repeatsCount) 
       const std::lock_guard lock(mutex_);
       pending_.push_back(request.txId);
     }
-    socket_.send(request.bytes, *server);
+    socket_.sendPatiently(request.bytes, *server);
   }
 }
 

@@ -26,6 +26,29 @@ TEST(SocketAddress, ResolvesNamesAndPrefersIpv4) {
             SocketAddress::resolveAll("localhost", 7));
 }
 
+TEST(UdpSocket, TriesAgainOnlyWhileTheBuffersAreFull) {
+  using enum SendResult;
+  const struct {
+    std::vector<SendResult> results;
+    SendResult outcome;
+    size_t pauses;
+  } cases[] = {
+      {{kSent}, kSent, 0},
+      {{kBuffersFull, kBuffersFull, kSent}, kSent, 2},
+      {{kBuffersFull, kFailed}, kFailed, 1},
+      {std::vector(7, kBuffersFull), kBuffersFull, 6},
+  };
+  for (const auto& [results, outcome, pauses] : cases) {
+    size_t attempts = 0;
+    std::vector<Micros> waited;
+    EXPECT_EQ(
+        sendPatiently([&] { return results.at(attempts++); }, [&](Micros wait) { waited.push_back(wait); }),
+        outcome);
+    EXPECT_EQ(attempts, std::min<size_t>(results.size(), 6));
+    EXPECT_EQ(waited, std::vector(kFullBufferPauses.begin(), kFullBufferPauses.begin() + pauses));
+  }
+}
+
 TEST(UdpSocket, CarriesDatagramsAndCutsThoseThatDoNotFit) {
   const auto sender = UdpSocket::open();
   const auto receiver = UdpSocket::open();
