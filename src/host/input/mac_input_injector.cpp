@@ -32,11 +32,14 @@ int keepWithin(int position, int start, int extent) {
   return std::clamp(position, start, start + std::max(extent - 1, 0));
 }
 
-/// Adds wheel travel to `lines` and takes the whole notches out again.
-int takeNotches(int& lines, int16_t travel) {
-  if (lines * travel < 0) lines = 0;
-  lines += travel / kWheelUnitsPerLine;
-  return std::exchange(lines, lines % kLinesPerNotch) / kLinesPerNotch;
+/// Adds wheel travel to what is left short of a notch and takes the whole notches out again. The
+/// rest waits for more travel the same way, so that a wheel moved in small steps scrolls as far as
+/// one moved in large ones.
+int takeNotches(int& units, int16_t travel) {
+  constexpr int kUnitsPerNotch = kWheelUnitsPerLine * kLinesPerNotch;
+  if (units * travel < 0) units = 0;
+  units += travel;
+  return std::exchange(units, units % kUnitsPerNotch) / kUnitsPerNotch;
 }
 
 bool isHighSurrogate(char16_t unit) {

@@ -33,7 +33,7 @@ class MacInputInjector {
     std::set<platform::KeyCode> keys;
     uint32_t lastEventId = 0;
     char16_t highSurrogate = 0;
-    int wheelUp = 0;  ///< Lines short of a notch.
+    int wheelUp = 0;  ///< Wheel units short of a notch.
     int wheelRight = 0;
   };
 

@@ -73,6 +73,12 @@ TEST_F(InputInjector, TurnsTheWheelByWholeNotches) {
                                   "press 6", "release 6"));
 }
 
+TEST_F(InputInjector, AWheelTurnedInStepsBelowALineScrollsAsFar) {
+  for (int step = 0; step < 6; ++step) send({{3, 0, 10}});
+  for (int step = 0; step < 4; ++step) send({{3, 0, 0, negative(15)}});
+  EXPECT_THAT(seen(), ElementsAre("press 4", "release 4", "press 6", "release 6"));
+}
+
 TEST_F(InputInjector, TakesTheFirstFingerForTheLeftButton) {
   send({{7, 1, 6554, 13107}, {7, 0x21, 0, 0}, {7, 2, 13107, 13107}, {7, 3, 13107, 26214}, {7, 4, 0, 0}});
   EXPECT_THAT(seen(), ElementsAre("move 100,100", "press 1", "move 200,100", "move 200,200", "release 1"));
