@@ -6,7 +6,7 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(Boost 1.81 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xdamage xfixes xrandr xtst)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xdamage xfixes xi xrandr xtst)
 pkg_check_modules(Avcodec REQUIRED IMPORTED_TARGET libavcodec libavutil)
 pkg_check_modules(Pulse REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(Systemd REQUIRED IMPORTED_TARGET libsystemd)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "base/band_pool.h"
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
@@ -73,6 +74,21 @@ TEST(SerialQueue, RunsWhatIsDueInOrderAndDropsTheRest) {
     queue.post([&] { order += "c"; });
   }
   EXPECT_EQ(order, "abc");
+}
+
+TEST(BandPool, RunsEveryBandOfEveryJobOnceAndReturnsWhenAllAreDone) {
+  for (const int bands : {1, 5}) {
+    BandPool pool("test", bands);
+    ASSERT_EQ(pool.bands(), bands);
+    std::vector<int> runs(bands);
+    for (int job = 1; job <= 200; ++job) {
+      pool.run([&](int index, int count) {
+        EXPECT_EQ(count, bands);
+        ++runs[index];
+      });
+      EXPECT_THAT(runs, testing::Each(job));
+    }
+  }
 }
 
 }  // namespace

@@ -73,8 +73,9 @@ void MacVideoToolboxEncoder::encode(const platform::Picture& picture, Instant ca
                         .timestamp = captured,
                         .encodeTime = monotonicNow() - submitted,
                         .annexB = std::move(unit->annexB)};
-  // Waiting for the previous frame holds the capture back on a slow path: it skips pictures, which
-  // costs nothing, where a queue of encoded frames would be delay.
+  // Waiting for the previous frame holds the encoder back on a slow path, and with it the pictures
+  // that it is given: they are skipped, which costs nothing, where a queue of encoded frames would be
+  // delay.
   awaitOutput();
   output_.post([this, frame = std::move(frame)] { session_->onEncoded(frame); });
 }

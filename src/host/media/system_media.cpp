@@ -2,6 +2,7 @@
 
 #include "host/media/mac_screen_capturer.h"
 #include "host/media/mac_video_toolbox_encoder.h"
+#include "host/media/pipelined_encoder.h"
 
 namespace quorvane::host {
 
@@ -11,7 +12,8 @@ std::unique_ptr<ScreenCapturer> makeSystemCapturer(const LogSink& log) {
 }
 
 std::unique_ptr<VideoEncoder> makeSystemEncoder() {
-  return std::make_unique<MacVideoToolboxEncoder>(platform::openCompressionSession);
+  return std::make_unique<PipelinedEncoder>(
+      std::make_unique<MacVideoToolboxEncoder>(platform::openCompressionSession));
 }
 
 }  // namespace quorvane::host

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstring>
+#include <random>
 
 #include "base/text.h"
 #include "host/media/system_media.h"
+#include "platform/linux/capture/rgb_image.h"
 #include "support/desktop/desktop.h"
 #include "support/desktop/sound_server.h"
 #include "support/video/screening_room.h"
@@ -94,6 +97,23 @@ class Broadcast {
         log_ += concat("[", tag, "] ", message, "\n");
       });
 };
+
+TEST(Capture, ConvertsInBandsAsOneThreadDoes) {
+  constexpr platform::Size kOdd{642, 362};  // 181 pairs of rows, which share out unevenly.
+  std::vector<uint32_t> pixels(kOdd.width * kOdd.height);
+  std::minstd_rand random(3);
+  std::ranges::generate(pixels, [&] { return static_cast<uint32_t>(random()); });
+  const platform::RgbImage image{pixels, kOdd};
+  platform::Picture serial(kOdd, platform::PixelFormat::Sdr8);
+  platform::Picture banded(kOdd, platform::PixelFormat::Sdr8);
+  platform::convertToBt709(image, serial);
+  BandPool bands("test", 4);
+  platform::convertToBt709(image, banded, bands);
+  for (int plane = 0; plane < 3; ++plane) {
+    const size_t bytes = static_cast<size_t>(serial.stride(plane) * serial.rows(plane));
+    EXPECT_EQ(std::memcmp(serial.plane(plane), banded.plane(plane), bytes), 0) << plane;
+  }
+}
 
 TEST(Capture, BothCodecsShowTheScreenInItsColoursAtFullAndHalfSize) {
   constexpr std::array<uint32_t, 7> kBars{kRed, kGreen, kBlue, 0xFFFFFF, 0x000000, 0xE0AC69, kTeal};

@@ -63,7 +63,9 @@ class Encoder : public testing::TestWithParam<uint8_t> {
 
   Instant now_{1h};
   test::ScreeningRoom room_;
-  std::unique_ptr<VideoEncoder> encoder_ = makeSystemEncoder();
+  // Encoding on the caller's thread, so that every picture is encoded however fast they come.
+  std::unique_ptr<VideoEncoder> encoder_ =
+      std::make_unique<MacVideoToolboxEncoder>(platform::openCompressionSession);
 };
 
 INSTANTIATE_TEST_SUITE_P(Codecs, Encoder, testing::Values(1, 2),

@@ -53,6 +53,18 @@ uint8_t* bytesAt(RgbImage image, int x, int y) {
   return reinterpret_cast<uint8_t*>(image.row(y) + x);
 }
 
+/// Rows `top` to `bottom`, both even: chroma comes from pairs of rows.
+void convertRows(RgbImage image, Picture& picture, int top, int bottom) {
+  assert(image.size == picture.size() && picture.format() == PixelFormat::Sdr8);
+  const auto rowOf = [&](int plane, int y) { return picture.plane(plane) + y * picture.stride(plane); };
+  const int width = image.size.width;
+  for (int y = top; y < bottom; y += 2) {
+    lumaRow(image.row(y), rowOf(0, y), width);
+    lumaRow(image.row(y + 1), rowOf(0, y + 1), width);
+    chromaRow(image.row(y), image.row(y + 1), rowOf(1, y / 2), rowOf(2, y / 2), width / 2);
+  }
+}
+
 int strideOf(RgbImage image) {
   return image.size.width * static_cast<int>(sizeof(uint32_t));
 }
@@ -75,15 +87,20 @@ void scale(RgbImage from, RgbImage to) {
                     strideOf(to), to.size.width, to.size.height, libyuv::kFilterBox);
 }
 
+int conversionBands() {
+  constexpr int kMost = 4;
+  return std::clamp(coreCount() / 2, 1, kMost);
+}
+
 void convertToBt709(RgbImage image, Picture& picture) {
-  assert(image.size == picture.size() && picture.format() == PixelFormat::Sdr8);
-  const auto rowOf = [&](int plane, int y) { return picture.plane(plane) + y * picture.stride(plane); };
-  const int width = image.size.width;
-  for (int y = 0; y < image.size.height; y += 2) {
-    lumaRow(image.row(y), rowOf(0, y), width);
-    lumaRow(image.row(y + 1), rowOf(0, y + 1), width);
-    chromaRow(image.row(y), image.row(y + 1), rowOf(1, y / 2), rowOf(2, y / 2), width / 2);
-  }
+  convertRows(image, picture, 0, image.size.height);
+}
+
+void convertToBt709(RgbImage image, Picture& picture, BandPool& bands) {
+  const int pairs = image.size.height / 2;
+  bands.run([&](int index, int count) {
+    convertRows(image, picture, 2 * (pairs * index / count), 2 * (pairs * (index + 1) / count));
+  });
 }
 
 }  // namespace quorvane::platform

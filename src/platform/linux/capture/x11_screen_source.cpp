@@ -4,6 +4,7 @@
 #include "base/serial_queue.h"
 #include "platform/linux/capture/cursor_overlay.h"
 #include "platform/linux/capture/damage_watch.h"
+#include "platform/linux/capture/pointer_watch.h"
 #include "platform/linux/capture/randr_layout.h"
 #include "platform/linux/capture/shm_grabber.h"
 #include "platform/linux/desktop/desktop_connection.h"
@@ -37,6 +38,13 @@ class X11ScreenStream final : public ScreenStream {
     thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
   }
 
+  ~X11ScreenStream() override {
+    thread_.request_stop();
+    doorbell_.ring();
+  }
+  X11ScreenStream(const X11ScreenStream&) = delete;
+  X11ScreenStream& operator=(const X11ScreenStream&) = delete;
+
   void requestFrame() override {
     frameWanted_ = true;
     doorbell_.ring();
@@ -62,11 +70,19 @@ class X11ScreenStream final : public ScreenStream {
     }
   }
 
-  /// Drawing ends the wait at once. A moving cursor sends no event, so the wait is at most one slot.
+  /// Drawing, a new cursor and a moving pointer end the wait at once, so a still screen only wakes to
+  /// look for a pointer that a program has warped.
   void awaitEvents() {
     if (XPending(display_.get()) > 0) return;
-    doorbell_.wait(ConnectionNumber(display_.get()), POLLIN,
-                   std::chrono::duration_cast<Millis>(options_.minFrameInterval));
+    constexpr Millis kWarpedPointerFound = 250ms;
+    Millis limit = kWarpedPointerFound;
+    if (!pointer_.sendsEvents()) {
+      limit = std::chrono::duration_cast<Millis>(options_.minFrameInterval);
+    } else if (stillAt_) {
+      limit = std::clamp(std::chrono::ceil<Millis>(*stillAt_ - monotonicNow()), Millis(0), limit);
+    }
+    doorbell_.wait(ConnectionNumber(display_.get()), POLLIN, limit);
+    cursorIsStale_ = true;
   }
 
   [[nodiscard]] bool hasChanged() {
@@ -74,11 +90,16 @@ class X11ScreenStream final : public ScreenStream {
       XEvent event;
       XNextEvent(display_.get(), &event);
       damage_.onEvent(event);
-      if (event.type == fixesEvents_ + XFixesCursorNotify) cursor_.noteNewShape();
+      if (event.type == fixesEvents_ + XFixesCursorNotify) {
+        cursor_.noteNewShape();
+        cursorIsStale_ = true;
+      }
+      cursorIsStale_ = cursorIsStale_ || pointer_.isMotion(event);
       if (event.type >= randrEvents_ && event.type < randrEvents_ + RRNumberEvents) layoutIsStale_ = true;
     }
     const bool drawn = damage_.take(area_);
-    const bool cursorMoved = cursor_.update(area_);
+    // Asking where the pointer is costs a round trip to the server, so it waits for a reason.
+    const bool cursorMoved = std::exchange(cursorIsStale_, !pointer_.sendsEvents()) && cursor_.update(area_);
     return frameWanted_.exchange(false) || drawn || cursorMoved || layoutIsStale_;
   }
 
@@ -91,7 +112,7 @@ class X11ScreenStream final : public ScreenStream {
       const RgbImage whole = std::exchange(image, {scaled_, options_.size});
       scale(whole, image);
     }
-    convertToBt709(image, picture_);
+    convertToBt709(image, picture_, bands_);
     callbacks_.onFrame(picture_, captured);
 
     stillAt_ = captured + options_.stillAfter;
@@ -123,12 +144,15 @@ class X11ScreenStream final : public ScreenStream {
   int randrEvents_ = 0;
   DamageWatch damage_{display_.get()};
   CursorOverlay cursor_{display_.get()};
+  PointerWatch pointer_{display_.get()};
+  bool cursorIsStale_ = true;
 
   bool layoutIsStale_ = true;
   DisplayInfo area_;
   std::optional<ShmGrabber> grabber_;
   std::vector<uint32_t> scaled_;
   Picture picture_{options_.size, PixelFormat::Sdr8};
+  BandPool bands_{"quorvane.convert", conversionBands()};
 
   Instant nextSlot_;
   std::optional<Instant> stillAt_;

@@ -8,6 +8,7 @@ extern "C" {
 #include <thread>
 #include <utility>
 
+#include "base/band_pool.h"
 #include "base/freed_memory.h"
 #include "base/serial_queue.h"
 #include "base/text.h"
@@ -41,7 +42,17 @@ void describeColours(AVCodecContext& context, bool hdr10) {
   context.colorspace = hdr10 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
 }
 
-/// Threads share one picture, since each picture in flight would be a frame of delay. Adaptive
+/// x264 cuts each picture into a slice for each thread. Half the cores leave the others to capture and
+/// conversion, which run beside it on the next frame, and to the sending; past eight, slices cost more
+/// bits than they save time.
+int sliceThreads() {
+  constexpr int kMost = 8;
+  return std::clamp(coreCount() / 2, 1, kMost);
+}
+
+/// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
+/// x265 in rows that follow one another down the picture (wavefront), from a pool of one thread per
+/// core, which it keeps busy only as far as its rows allow. Adaptive
 /// quantisation is on because both encoders ignore a quality boost without it. x265 shares the rate
 /// buffer out row by row as its threads get there, so a busy machine would change what a picture
 /// looks like, unless the share is made the same on every run.
@@ -49,19 +60,18 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
   };
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
   set("preset", "ultrafast");
   set("tune", "zerolatency");
   set("forced-idr", "1");
   context.max_b_frames = 0;
   if (format == VideoFormat::H264) {
     context.thread_type = FF_THREAD_SLICE;
-    context.thread_count = std::clamp(cores, 1, 4);
+    context.thread_count = sliceThreads();
     set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
   } else {
     set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
                               "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
-                              std::clamp(cores, 1, 8)));
+                              coreCount()));
   }
 }
 

@@ -1,0 +1,50 @@
+#include "base/band_pool.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/serial_queue.h"
+
+namespace quorvane {
+
+int coreCount() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+BandPool::BandPool(std::string_view name, int bands) {
+  for (int index = 1; index < std::max(bands, 1); ++index) {
+    workers_.emplace_back([this, index, name = std::string(name)](const std::stop_token& stop) {
+      nameThisThread(name);
+      serve(index, stop);
+    });
+  }
+}
+
+void BandPool::run(const Band& band) {
+  {
+    const std::lock_guard lock(mutex_);
+    job_ = &band;
+    ++jobNumber_;
+    unfinished_ = static_cast<int>(workers_.size());
+  }
+  changed_.notify_all();
+  band(0, bands());
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return unfinished_ == 0; });
+  job_ = nullptr;
+}
+
+void BandPool::serve(int index, const std::stop_token& stop) {
+  uint64_t done = 0;
+  std::unique_lock lock(mutex_);
+  while (changed_.wait(lock, stop, [&] { return jobNumber_ != done; })) {
+    done = jobNumber_;
+    const Band& band = *job_;
+    lock.unlock();
+    band(index, bands());
+    lock.lock();
+    if (--unfinished_ == 0) changed_.notify_all();
+  }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "host/media/video_encoder.h"
+
+namespace quorvane::host {
+
+/// Encodes on a thread of its own, so that the capture thread goes on to the next picture while this
+/// one is encoded. It holds one picture: a newer one replaces a picture that is still waiting, so a
+/// slow encoder skips pictures, which costs nothing, where a queue would be delay. Pictures are never
+/// reordered. Any thread may call it, as any `VideoEncoder`.
+class PipelinedEncoder final : public VideoEncoder {
+ public:
+  explicit PipelinedEncoder(std::unique_ptr<VideoEncoder> encoder);
+  /// The picture being encoded is finished; one still waiting is dropped.
+  ~PipelinedEncoder() override = default;
+  PipelinedEncoder(const PipelinedEncoder&) = delete;
+  PipelinedEncoder& operator=(const PipelinedEncoder&) = delete;
+
+  std::optional<EncoderInfo> start(const EncoderRequest& request, OnEncoded onEncoded) override;
+  void stop() override;
+  /// Copies the picture and returns without waiting for the encoder.
+  void encode(const platform::Picture& picture, Instant captured, bool isRefinement) override;
+  void forceKeyframe() override { encoder_->forceKeyframe(); }
+  void updateBitrate(Kbps bitrate) override { encoder_->updateBitrate(bitrate); }
+
+ private:
+  struct Waiting {
+    Instant captured;
+    bool isRefinement = false;
+  };
+
+  void serve(const std::stop_token& stop);
+  /// Until the picture that waits, if any, has been encoded.
+  void drain();
+
+  std::unique_ptr<VideoEncoder> encoder_;
+
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  /// Filled by `encode` and swapped with `encoding_` by the thread, so neither copies under the other.
+  std::optional<platform::Picture> waitingPicture_;
+  std::optional<Waiting> waiting_;
+  bool busy_ = false;
+
+  std::optional<platform::Picture> encoding_;  ///< The thread's own.
+  std::jthread thread_;                        ///< Last, so that it stops before what it uses goes.
+};
+
+}  // namespace quorvane::host

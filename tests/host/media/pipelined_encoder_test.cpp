@@ -1,0 +1,136 @@
+#include "host/media/pipelined_encoder.h"
+
+#include <gmock/gmock.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "base/text.h"
+
+namespace quorvane::host {
+namespace {
+
+using platform::Picture;
+using testing::ElementsAre;
+
+/// What the encoder behind the pipeline was asked to do. While it is held, an encode waits.
+class Journal {
+ public:
+  void write(std::string line, bool isEncode = false) {
+    std::unique_lock lock(mutex_);
+    lines_.push_back(std::move(line));
+    if (!isEncode) return;
+    ++encodes_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_; });
+  }
+  void hold(bool held) {
+    const std::lock_guard lock(mutex_);
+    held_ = held;
+    changed_.notify_all();
+  }
+  /// Until `count` encodes have begun.
+  void awaitEncodes(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return encodes_ >= count; });
+  }
+  std::vector<std::string> lines() {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  int encodes_ = 0;
+  std::vector<std::string> lines_;
+};
+
+class Recorder final : public VideoEncoder {
+ public:
+  explicit Recorder(Journal& journal) : journal_(journal) {}
+
+  std::optional<EncoderInfo> start(const EncoderRequest&, OnEncoded) override {
+    journal_.write("start");
+    return EncoderInfo{1, false};
+  }
+  void stop() override { journal_.write("stop"); }
+  void encode(const Picture& picture, Instant captured, bool isRefinement) override {
+    journal_.write(concat("encode ", int{picture.plane(0)[0]}, isRefinement ? " refined" : "", " at ",
+                          (captured - Instant()).count()),
+                   true);
+  }
+  void forceKeyframe() override { journal_.write("keyframe"); }
+  void updateBitrate(Kbps) override {}
+
+ private:
+  Journal& journal_;
+};
+
+Picture pictureOf(uint8_t shade) {
+  Picture picture({16, 16}, platform::PixelFormat::Sdr8);
+  picture.plane(0)[0] = shade;
+  return picture;
+}
+
+class Pipeline : public testing::Test {
+ protected:
+  void encode(uint8_t shade, bool isRefinement = false) {
+    encoder_->encode(pictureOf(shade), Instant(std::chrono::microseconds(shade)), isRefinement);
+  }
+
+  Journal journal_;
+  std::optional<PipelinedEncoder> encoder_{std::in_place, std::make_unique<Recorder>(journal_)};
+};
+
+TEST_F(Pipeline, ABusyEncoderGetsTheNewestPictureAndNeverAnOlderOneAfterIt) {
+  journal_.hold(true);
+  encode(1);
+  journal_.awaitEncodes(1);
+  // The capture thread goes on while the encoder is busy: it would hang here otherwise.
+  encode(2);
+  encode(3, true);
+  encode(4);
+  journal_.hold(false);
+  journal_.awaitEncodes(2);
+  encode(5, true);
+  journal_.awaitEncodes(3);
+  encoder_->stop();
+  EXPECT_THAT(journal_.lines(),
+              ElementsAre("encode 1 at 1", "encode 4 at 4", "encode 5 refined at 5", "stop"));
+}
+
+TEST_F(Pipeline, StopAndStartFinishTheWaitingPictureFirstWhileKeyframesGoStraightThrough) {
+  journal_.hold(true);
+  encode(1);
+  journal_.awaitEncodes(1);
+  encode(2);
+  encoder_->forceKeyframe();
+  std::jthread stopping([&] {
+    encoder_->stop();
+    static_cast<void>(encoder_->start({}, {}));
+  });
+  journal_.hold(false);
+  stopping.join();
+  EXPECT_THAT(journal_.lines(), ElementsAre("encode 1 at 1", "keyframe", "encode 2 at 2", "stop", "start"));
+}
+
+TEST_F(Pipeline, EndsOnceThePictureInHandIsEncodedAndNeverAfter) {
+  journal_.hold(true);
+  encode(1);
+  journal_.awaitEncodes(1);
+  encode(2);
+  std::jthread ending([&] { encoder_.reset(); });
+  std::this_thread::sleep_for(50ms);
+  journal_.hold(false);
+  ending.join();
+  const std::vector<std::string> lines = journal_.lines();
+  ASSERT_GE(lines.size(), 1U);
+  EXPECT_EQ(lines.front(), "encode 1 at 1");
+  EXPECT_LE(lines.size(), 2U) << lines.back();
+}
+
+}  // namespace
+}  // namespace quorvane::host
