@@ -1,8 +1,10 @@
-// The whole agent on a 1080p desktop: the frame rate that it sustains, and what it costs at rest.
+// The whole agent on a 1080p desktop: the frame rate that it sustains at 60 Hz on scattered tiles and
+// at 120 Hz on a page that scrolls as a whole, and what it costs at rest.
 
 #include "base/text.h"
 #include "figures.h"
 #include "process_usage.h"
+#include "scrolling_picture.h"
 #include "support/agent/moving_picture.h"
 #include "support/agent/running_agent.h"
 #include "support/service/running_service.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr auto kWarmUp = 2s;
 constexpr auto kMeasured = 5s;
+constexpr int kScrollStep = 8;  ///< Rows a step: a brisk scroll, at 120 steps a second.
 
 double peakResidentMegabytes(pid_t process) {
   constexpr std::string_view kField = "VmHWM:";
@@ -30,23 +33,38 @@ int run() {
     return 1;
   }
 
+  const auto measureFps = [&](const char* figure, double least) {
+    viewer.listenFor(kWarmUp);
+    const size_t before = viewer.frames().size();
+    viewer.listenFor(kMeasured);
+    printFigure(figure, static_cast<double>(viewer.frames().size() - before) / kMeasured.count(),
+                atLeast(least));
+  };
   {
     const std::jthread painter([&](const std::stop_token& stop) {
       test::MovingPicture picture(desktop, 1920, 1080);
       for (; !stop.stop_requested(); std::this_thread::sleep_for(4ms)) picture.advance(4);
     });
-    viewer.listenFor(kWarmUp);
-    const size_t before = viewer.frames().size();
-    viewer.listenFor(kMeasured);
-    printFigure("host_fps_1080p", static_cast<double>(viewer.frames().size() - before) / kMeasured.count(),
-                atLeast(59));
+    measureFps("host_fps_1080p", 59);
+  }
+  if (!viewer.configure({.fps = 120, .codec = wire::VideoCodec::H264})) {
+    std::fputs(agent.process().output().c_str(), stderr);
+    return 1;
+  }
+  {
+    // A little faster than the frame rate, so that every frame slot finds the page moved.
+    const std::jthread scroller([](const std::stop_token& stop) {
+      ScrollingPicture page(1920, 1080);
+      for (; !stop.stop_requested(); std::this_thread::sleep_for(5ms)) page.advance(kScrollStep);
+    });
+    measureFps("host_fps_1080p120", 118);
   }
 
   const pid_t process = agent.process().pid();
   viewer.listenFor(kWarmUp);
   const double before = cpuSeconds(process);
   viewer.listenFor(kMeasured);
-  printFigure("host_idle_cpu_percent", 100 * (cpuSeconds(process) - before) / kMeasured.count(), atMost(2));
+  printFigure("host_idle_cpu_percent", 100 * (cpuSeconds(process) - before) / kMeasured.count(), atMost(0.5));
   printFigure("host_rss_mb", peakResidentMegabytes(process), atMost(250));
   return 0;
 }
