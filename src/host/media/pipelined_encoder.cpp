@@ -8,12 +8,21 @@ PipelinedEncoder::PipelinedEncoder(std::unique_ptr<VideoEncoder> encoder)
     : encoder_(std::move(encoder)), thread_([this](const std::stop_token& stop) { serve(stop); }) {}
 
 std::optional<EncoderInfo> PipelinedEncoder::start(const EncoderRequest& request, OnEncoded onEncoded) {
-  drain();
+  {
+    std::unique_lock lock(mutex_);
+    awaitIdle(lock);
+  }
   return encoder_->start(request, std::move(onEncoded));
 }
 
 void PipelinedEncoder::stop() {
-  drain();
+  {
+    std::unique_lock lock(mutex_);
+    awaitIdle(lock);
+    // A session may be 4K, and the next one far smaller or long in coming.
+    waitingPicture_.reset();
+    encoding_.reset();
+  }
   encoder_->stop();
 }
 
@@ -32,8 +41,7 @@ void PipelinedEncoder::encode(const platform::Picture& picture, Instant captured
   changed_.notify_all();
 }
 
-void PipelinedEncoder::drain() {
-  std::unique_lock lock(mutex_);
+void PipelinedEncoder::awaitIdle(std::unique_lock<std::mutex>& lock) {
   changed_.wait(lock, [&] { return !waiting_ && !busy_; });
 }
 

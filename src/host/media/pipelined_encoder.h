@@ -23,6 +23,7 @@ class PipelinedEncoder final : public VideoEncoder {
   PipelinedEncoder& operator=(const PipelinedEncoder&) = delete;
 
   std::optional<EncoderInfo> start(const EncoderRequest& request, OnEncoded onEncoded) override;
+  /// Also gives back the memory of its pictures.
   void stop() override;
   /// Copies the picture and returns without waiting for the encoder.
   void encode(const platform::Picture& picture, Instant captured, bool isRefinement) override;
@@ -37,7 +38,7 @@ class PipelinedEncoder final : public VideoEncoder {
 
   void serve(const std::stop_token& stop);
   /// Until the picture that waits, if any, has been encoded.
-  void drain();
+  void awaitIdle(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<VideoEncoder> encoder_;
 
@@ -48,7 +49,7 @@ class PipelinedEncoder final : public VideoEncoder {
   std::optional<Waiting> waiting_;
   bool busy_ = false;
 
-  std::optional<platform::Picture> encoding_;  ///< The thread's own.
+  std::optional<platform::Picture> encoding_;  ///< The thread's own while `busy_`.
   std::jthread thread_;                        ///< Last, so that it stops before what it uses goes.
 };
 
