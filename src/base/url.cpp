@@ -38,6 +38,14 @@ std::optional<Url> Url::parse(std::string_view text) {
   return url;
 }
 
+bool Url::isLoopback() const {
+  if (host == "::1" || asciiLowercase(host) == "localhost") return true;
+  const std::vector<std::string_view> parts = split(host, '.');
+  return parts.size() == 4 && parts[0] == "127" && std::ranges::all_of(parts, [](std::string_view part) {
+           return parseInteger<uint8_t>(part).has_value();
+         });
+}
+
 std::string Url::authority() const {
   const std::string name = host.find(':') == std::string::npos ? host : "[" + host + "]";
   return port == usualPort(*this) ? name : concat(name, ":", port);

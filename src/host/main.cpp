@@ -4,6 +4,7 @@
 #include "base/freed_memory.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "base/url.h"
 #include "host/process/exit_watch.h"
 #include "host/process/host_logger.h"
 #include "host/process/host_options.h"
@@ -24,6 +25,11 @@ std::vector<StunServer> stunServers(const HostOptions& options) {
     servers.push_back({.host = std::move(host)});
   }
   return servers;
+}
+
+bool isPlainBeyondThisComputer(std::string_view address) {
+  const auto url = Url::parse(address);
+  return url && !url->keepsSecrets();
 }
 
 /// Keeps the agent known to the account service, and hands what the service sends to the server.
@@ -65,8 +71,15 @@ void serve(const HostOptions& options, platform::UdpSocket& socket, const std::s
   nat.discoverNatAndCandidates(exit);
 
   std::optional<Registration> registration;
-  if (!options.signalingUrl.empty() && !options.deviceId.empty())
-    registration.emplace(options, nat, server, log);
+  if (!options.signalingUrl.empty() && !options.deviceId.empty()) {
+    if (isPlainBeyondThisComputer(options.signalingUrl)) {
+      log("Signaling", concat("Refusing unencrypted signaling address ", options.signalingUrl,
+                              ": the device password and account token would cross the network in the clear; "
+                              "use a wss:// address (ws:// serves this computer only)"));
+    } else {
+      registration.emplace(options, nat, server, log);
+    }
+  }
 
   PathChangeFilter pathChanges(
       [&] {

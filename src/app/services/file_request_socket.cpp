@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+
+#include "app/services/service_tls.h"
 
 namespace quorvane::app {
 namespace {
@@ -12,14 +12,6 @@ const QString kReplyTimedOut = QStringLiteral("远程主机响应超时（请确
 const QString kOpenTimedOut = QStringLiteral("连接信令服务超时");
 const QString kBroken = QStringLiteral("连接中断，请重试");
 const QString kClosed = QStringLiteral("连接已断开");
-
-/// The system's certificates, and the one that the installation names besides.
-QSslConfiguration verifyingConfiguration(const QString& caFile) {
-  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-  if (!caFile.isEmpty()) configuration.addCaCertificates(QSslCertificate::fromPath(caFile));
-  configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  return configuration;
-}
 
 }  // namespace
 
@@ -60,6 +52,10 @@ Pending<Json> FileRequestSocket::send(const QString& requestId, const FileReques
 }
 
 void FileRequestSocket::ensureOpen() {
+  if (!keepsSecrets(QUrl(url_))) {
+    failAll(kUnencryptedAddress);
+    return;
+  }
   if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
     onConnected();
     return;
@@ -71,7 +67,7 @@ void FileRequestSocket::ensureOpen() {
     socket_.release()->deleteLater();
   }
   socket_ = std::make_unique<QWebSocket>();
-  socket_->setSslConfiguration(verifyingConfiguration(caFile_));
+  socket_->setSslConfiguration(verifyingTls(caFile_));
   connect(socket_.get(), &QWebSocket::connected, this, &FileRequestSocket::onConnected);
   connect(socket_.get(), &QWebSocket::textMessageReceived, this, &FileRequestSocket::onMessage);
   connect(socket_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {

@@ -2,9 +2,10 @@
 
 #include <QNetworkReply>
 #include <QPromise>
-#include <QSslCertificate>
 #include <QTimer>
 #include <memory>
+
+#include "app/services/service_tls.h"
 
 namespace quorvane::app {
 namespace {
@@ -17,9 +18,7 @@ QString failureOf(const QNetworkReply& reply, bool timedOut) {
 
 }  // namespace
 
-HttpClient::HttpClient(const QString& caFile) : tls_(QSslConfiguration::defaultConfiguration()) {
-  tls_.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  if (!caFile.isEmpty()) tls_.addCaCertificates(QSslCertificate::fromPath(caFile));
+HttpClient::HttpClient(const QString& caFile) : tls_(verifyingTls(caFile)) {
   manager_.setAutoDeleteReplies(false);
 }
 
@@ -34,6 +33,8 @@ HttpClient::~HttpClient() {
 
 Pending<HttpReply> HttpClient::send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
                                     const QByteArray& body, HttpLimits limits) {
+  // Every request carries the app's headers and most a password or a token.
+  if (!keepsSecrets(url)) return failedPending<HttpReply>(UserFacingError(kUnencryptedAddress));
   QNetworkRequest request(url);
   request.setSslConfiguration(tls_);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);

@@ -38,8 +38,8 @@ inline const QString kUntrusted = QStringLiteral("无法验证服务器的安全
 inline const QString kUnreadable = QStringLiteral("服务器返回了无法识别的数据");
 }  // namespace http_failure
 
-/// HTTP exchanges on the user interface's event loop, with certificates always verified against
-/// the system's authorities and, when one is named, one more certificate. Main thread only.
+/// HTTP exchanges on the user interface's event loop, with certificates verified as `verifyingTls`
+/// says. Plain http:// serves this computer only. Main thread only.
 class HttpClient {
  public:
   /// `caFile` names a PEM certificate to trust as well; empty for none.
@@ -50,7 +50,7 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// Any status counts as an answer; the exchange fails only with a `UserFacingError` of the
-  /// texts above.
+  /// texts above, or `kUnencryptedAddress`.
   [[nodiscard]] Pending<HttpReply> send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
                                         const QByteArray& body, HttpLimits limits);
 

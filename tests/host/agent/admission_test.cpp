@@ -28,6 +28,13 @@ TEST_F(AgentAdmission, SpendsATokenWithItsSessionAndKeepsSecretsOutOfTheLog) {
   }
 }
 
+TEST_F(AgentAdmission, SendsItsSecretsToNoUnencryptedServiceBeyondThisComputer) {
+  startAgent({.signalingUrl = "ws://192.0.2.1:23880/ws"});
+  EXPECT_TRUE(agent_->process().waitForOutput(
+      "[Signaling] Refusing unencrypted signaling address ws://192.0.2.1:23880/ws"));
+  EXPECT_THAT(agent_->process().output(), testing::Not(testing::HasSubstr("Connect")));
+}
+
 TEST_F(AgentAdmission, AnAssistLinkWaitsForThePersonAtTheMachine) {
   startAgent();
   ASSERT_TRUE(eventually([&] { return service_.isOnline(account_, RunningAgent::kDeviceId); }));

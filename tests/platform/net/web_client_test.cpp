@@ -113,5 +113,23 @@ TEST(WebClients, TalkTlsOnlyToATrustedCertificateForTheRightName) {
   unsetenv("QUORVANE_CA_FILE");
 }
 
+TEST(WebClients, SendNothingUnencryptedBeyondThisComputer) {
+  const test::ScriptedWebServer server(echo());
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    EXPECT_EQ(httpRequest({.url = server.url("http", host), .timeout = kPatience}).status, 418) << host;
+    WebSocket socket;
+    EXPECT_TRUE(socket.connect(server.url("ws", host), kPatience)) << socket.error();
+  }
+  // An address that nothing answers from: a refusal must come at once, before any attempt.
+  for (const char* address : {"192.0.2.1", "[2001:db8::1]", "example.com"}) {
+    const HttpResponse reply =
+        httpRequest({.url = concat("http://", address, "/api/auth/login"), .timeout = 5s});
+    EXPECT_THAT(reply.error, testing::HasSubstr("unencrypted")) << address;
+    WebSocket socket;
+    EXPECT_FALSE(socket.connect(concat("ws://", address, "/ws"), 5s));
+    EXPECT_THAT(socket.error(), testing::HasSubstr("unencrypted")) << address;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::platform

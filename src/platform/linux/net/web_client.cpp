@@ -23,6 +23,9 @@ constexpr size_t kLargestReply = 16 * 1024 * 1024;
 /// A silent server is pinged after half of this and given up after all of it. Nothing else would
 /// notice a connection that a change of network has stranded.
 constexpr auto kIdleLimit = 40s;
+/// Passwords and tokens travel on these connections.
+constexpr std::string_view kInTheClear =
+    "refusing an unencrypted address beyond this computer: use https:// or wss://";
 
 http::request<http::string_body> toMessage(const HttpRequest& request, const Url& url) {
   http::request<http::string_body> message;
@@ -41,6 +44,7 @@ http::request<http::string_body> toMessage(const HttpRequest& request, const Url
 HttpResponse httpRequest(const HttpRequest& request, const std::stop_token& stop) {
   const auto url = Url::parse(request.url);
   if (!url || !url->scheme.starts_with("http")) return {.error = "not an HTTP address"};
+  if (!url->keepsSecrets()) return {.error = std::string(kInTheClear)};
 
   const Instant deadline = monotonicNow() + request.timeout;
   const auto message = toMessage(request, *url);
@@ -74,6 +78,7 @@ class WebSocket::Connection {
     const Instant deadline = monotonicNow() + timeout;
     const auto url = Url::parse(address);
     if (!url || !url->scheme.starts_with("ws")) return fail("not a WebSocket address");
+    if (!url->keepsSecrets()) return fail(std::string(kInTheClear));
 
     socket_.set_option(
         beast::websocket::stream_base::timeout{.handshake_timeout = beast::websocket::stream_base::none(),

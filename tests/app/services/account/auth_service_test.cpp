@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 
 #include "account_fixture.h"
+#include "app/services/file_request_socket.h"
+#include "app/services/service_tls.h"
 #include "scripted_http_server.h"
 #include "service/clients.h"
 #include "support/web/scripted_web_server.h"
@@ -224,6 +226,22 @@ TEST_F(AccountTest, TrustsOnlyVerifiedCertificates) {
   EXPECT_EQ(versionFrom(rightName, {}), app::http_failure::kUntrusted);
   EXPECT_EQ(versionFrom(rightName, caFileOf(rightName, "right.pem")), std::nullopt);
   EXPECT_EQ(versionFrom(wrongName, caFileOf(wrongName, "wrong.pem")), app::http_failure::kUntrusted);
+}
+
+TEST_F(AccountTest, SendsNoSecretUnencryptedBeyondThisComputer) {
+  auto store = openStore();
+  // Nothing answers these addresses: the refusal comes before any attempt.
+  for (const char* url : {"http://192.0.2.1:23880", "http://[2001:db8::1]", "http://service.example"}) {
+    AuthService auth(*store, optionsFor(url, kQuick));
+    EXPECT_EQ(failureOf(auth.login("13800000000", "secret", "verification")), app::kUnencryptedAddress)
+        << url;
+
+    app::FileRequestSocket files(app::ServiceAddress::at(url).signalingUrl, {},
+                                 {.authToken = "token", .deviceId = "123456789", .password = "246810"});
+    EXPECT_EQ(failureOf(files.send("lft_1", {.op = "roots"})), app::kUnencryptedAddress) << url;
+  }
+  AuthService onThisComputer(*store, optionsFor(qt(service.url())));
+  EXPECT_EQ(failureOf(onThisComputer.requestJson("GET", "/api/app/version")), std::nullopt);
 }
 
 TEST_F(MisbehavingService, AsksForTheNoticesOfThisPlatformAndVersionAtStartUp) {
