@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/band_pool.h"
 #include "base/bytes.h"
 #include "platform/picture.h"
 
@@ -86,6 +87,8 @@ class BgraPool {
 /// Converts 4:2:0 samples of either depth to BGRA with the BT.709 matrix, honouring the image's range.
 /// False, with the output untouched, for a layout or size that it cannot convert.
 [[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride);
+/// The same, with the rows shared out in bands among the pool's threads.
+[[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands);
 
 /// Decodes one stream's frames asynchronously, in order, on one thread that owns the decoder: every
 /// accepted frame gets exactly one call of its handler, on that thread, with an image or a failure.

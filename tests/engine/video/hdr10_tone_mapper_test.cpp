@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <gmock/gmock.h>
+#include <libyuv/convert_argb.h>
 
 #include <cmath>
 
@@ -133,6 +134,45 @@ TEST(Hdr10ToneMapper, ReturnsNothingForWhatItCannotConvert) {
   EXPECT_FALSE(mapper.fallbackToBgra(missing));
   missing.layout = platform::ImageLayout::Yuv420P10;
   EXPECT_FALSE(mapper.fallbackToBgra(missing));
+}
+
+// The conversion is shared out in bands of rows: each band must start on its own chroma row, and a
+// picture with fewer rows than bands leaves some bands empty.
+TEST(Hdr10ToneMapper, ConvertsAnEightBitPictureInBandsAsLibyuvDoesInOne) {
+  Hdr10ToneMapper mapper;
+  for (const platform::Size size :
+       {platform::Size{1, 1}, platform::Size{7, 3}, platform::Size{34, 17}, platform::Size{640, 361}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    const int chromaWidth = (size.width + 1) / 2;
+    const int chromaHeight = (size.height + 1) / 2;
+    std::vector<uint8_t> luma(static_cast<size_t>(size.width) * size.height);
+    std::vector<uint8_t> cb(static_cast<size_t>(chromaWidth) * chromaHeight);
+    std::vector<uint8_t> cr(cb.size());
+    for (size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<uint8_t>(16 + i * 7 % 220);
+    for (size_t i = 0; i < cb.size(); ++i) {
+      cb[i] = static_cast<uint8_t>(16 + i * 13 % 224);
+      cr[i] = static_cast<uint8_t>(240 - i * 5 % 224);
+    }
+    platform::DecodedImage image;
+    image.size = size;
+    image.layout = platform::ImageLayout::Yuv420;
+    image.planes = {luma.data(), cb.data(), cr.data()};
+    image.strides = {size.width, chromaWidth, chromaWidth};
+    const platform::ImageRef converted = mapper.fallbackToBgra(image);
+    ASSERT_TRUE(converted);
+
+    std::vector<uint8_t> whole(static_cast<size_t>(size.width) * size.height * 4);
+    ASSERT_EQ(libyuv::I420ToARGBMatrix(luma.data(), size.width, cb.data(), chromaWidth, cr.data(),
+                                       chromaWidth, whole.data(), size.width * 4, &libyuv::kYuvH709Constants,
+                                       size.width, size.height),
+              0);
+    for (int y = 0; y < size.height; ++y) {
+      const uint8_t* row = converted->planes[0] + static_cast<ptrdiff_t>(y) * converted->strides[0];
+      ASSERT_TRUE(
+          std::equal(row, row + 4 * size.width, whole.data() + static_cast<ptrdiff_t>(y) * size.width * 4))
+          << "row " << y;
+    }
+  }
 }
 
 /// The samples of an access unit as libavcodec's own decoder gives them.

@@ -23,9 +23,33 @@ using Context = AvContext;
 using Frame = AvFrame;
 using Packet = AvPacket;
 
-/// Slice threads share one picture; frame threads would each hold one back.
-constexpr int kMostSliceThreads = 4;
+/// Slice threads share one picture; frame threads would each hold one back. They follow the cores: a
+/// stream cut into fewer slices leaves the others idle.
+constexpr int kMostSliceThreads = 16;
 constexpr int kPooledPictures = 4;
+/// Converting a picture to BGRA is shared out among this many threads at most, made once for every
+/// session of the process: the rows are light work, mostly moving memory.
+constexpr int kMostConversionBands = 8;
+
+/// The threads that convert the sessions' pictures. Sessions overlap while one replaces another, so
+/// they take turns.
+class ConversionBands {
+ public:
+  static ConversionBands& instance() {
+    static ConversionBands bands;
+    return bands;
+  }
+  bool convert(const DecodedImage& source, uint8_t* bgra, int stride) {
+    const std::lock_guard lock(mutex_);
+    return convertToBgra(source, bgra, stride, pool_);
+  }
+
+ private:
+  ConversionBands() : pool_("quorvane-bgra", std::clamp(coreCount() / 2, 1, kMostConversionBands)) {}
+
+  std::mutex mutex_;
+  BandPool pool_;
+};
 
 /// Slice threads drop a slice's error on the floor, and the frame comes out looking whole; the
 /// decoder's error message is the one sure sign. Messages of the sessions' own decoders mark their
@@ -99,8 +123,7 @@ Context openContext(const VideoDescription& description) {
   context->extradata_size = static_cast<int>(extradata.size());
   context->flags |= AV_CODEC_FLAG_LOW_DELAY;
   context->thread_type = FF_THREAD_SLICE;
-  context->thread_count =
-      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostSliceThreads);
+  context->thread_count = std::min(coreCount(), kMostSliceThreads);
   // A damaged frame is reported, so that the viewer asks for a keyframe, and never shown.
   context->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER;
   context->error_concealment = 0;
@@ -225,7 +248,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
     uint8_t* pixels = nullptr;
     ImageRef converted = pool_->acquire(pixels);
-    if (!converted || !convertToBgra(native, pixels, native.size.width * 4))
+    if (!converted || !ConversionBands::instance().convert(native, pixels, native.size.width * 4))
       return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
   }

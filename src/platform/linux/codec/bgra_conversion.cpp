@@ -1,5 +1,7 @@
 #include <libyuv/convert_argb.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -77,6 +79,41 @@ bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride) {
       return libyuv::ARGBCopy(p[0], s[0], bgra, stride, width, height) == 0;
   }
   return false;
+}
+
+namespace {
+
+/// Rows `first` to `end` of a picture, as a picture of their own. `first` is even, so that the band
+/// starts on a chroma row of its own.
+DecodedImage rowsOf(const DecodedImage& source, int first, int end) {
+  DecodedImage band = source;
+  band.owner = nullptr;
+  band.size.height = end - first;
+  const int planes = source.layout == ImageLayout::Bgra ? 1 : 3;
+  for (int plane = 0; plane < planes; ++plane) {
+    const int row = plane == 0 ? first : first / 2;
+    band.planes[plane] += static_cast<ptrdiff_t>(row) * source.strides[plane];
+  }
+  return band;
+}
+
+}  // namespace
+
+bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands) {
+  const int height = source.size.height;
+  const int planes = source.layout == ImageLayout::Bgra ? 1 : 3;
+  if (source.size.width <= 0 || height <= 0 || !bgra ||
+      std::any_of(source.planes.begin(), source.planes.begin() + planes, [](auto* plane) { return !plane; }))
+    return false;
+  const auto evenRowAt = [&](int index, int count) { return height * index / count / 2 * 2; };
+  std::atomic<bool> converted = true;
+  bands.run([&](int index, int count) {
+    const int first = evenRowAt(index, count);
+    const int end = index + 1 == count ? height : evenRowAt(index + 1, count);
+    if (first < end && !convertToBgra(rowsOf(source, first, end), bgra + ptrdiff_t{first} * stride, stride))
+      converted = false;
+  });
+  return converted;
 }
 
 }  // namespace quorvane::platform
