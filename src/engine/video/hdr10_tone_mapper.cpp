@@ -1,11 +1,8 @@
 #include "engine/video/hdr10_tone_mapper.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace quorvane::engine {
 
@@ -16,7 +13,8 @@ using platform::ImageRef;
 namespace {
 
 constexpr int kPooledPictures = 4;
-constexpr int kMostWorkers = 8;
+/// Tone mapping shares a core with little else: half the cores, or this many, take part.
+constexpr int kMostBands = 8;
 constexpr double kReferenceWhiteNits = 203;
 constexpr float kRollOffKnee = 0.75F;
 
@@ -47,7 +45,7 @@ struct Hdr10ToneMapper::Rows {
 Hdr10ToneMapper::Hdr10ToneMapper()
     : pqToLinear_(kCurveSteps + 1),
       linearToSrgb255_(kCurveSteps + 1),
-      workers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, kMostWorkers)) {
+      bands_("quorvane-tone", std::clamp(coreCount() / 2, 1, kMostBands)) {
   for (int i = 0; i <= kCurveSteps; ++i) {
     const double at = static_cast<double>(i) / kCurveSteps;
     pqToLinear_[i] = static_cast<float>(pqToNits(at) / kReferenceWhiteNits);
@@ -78,144 +76,132 @@ struct Row {
   const float* linearToSrgb255;
 };
 
-int position(float value) {
-  return static_cast<int>(std::clamp(value, 0.0F, 1.0F) * kSteps + 0.5F);
+// The curve is written once, for a number type that is either one float or eight of them in a
+// vector register; only the table lookups differ between the two.
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
+
+template <typename F>
+ALWAYS_INLINE F splat(float value) {
+  return F{} + value;
+}
+template <typename F>
+ALWAYS_INLINE F larger(F a, F b) {
+  return a > b ? a : b;
+}
+template <typename F>
+ALWAYS_INLINE F smaller(F a, F b) {
+  return a < b ? a : b;
+}
+template <typename F>
+ALWAYS_INLINE F clampUnit(F value) {
+  return smaller(larger(value, F{}), splat<F>(1));
+}
+
+/// The table entry nearest to each value, clamped to 0..1. Plain loads: hardware gathers are slow on
+/// processors patched against leaks through them.
+ALWAYS_INLINE float lookup(const float* table, float value) {
+  return table[static_cast<int>(clampUnit(value) * kSteps + 0.5F)];
+}
+ALWAYS_INLINE Floats8 lookup(const float* table, Floats8 value) {
+  const Ints8 at = __builtin_convertvector(clampUnit(value) * kSteps + 0.5F, Ints8);
+  return Floats8{table[at[0]], table[at[1]], table[at[2]], table[at[3]],
+                 table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+}
+
+template <typename F>
+struct Encoded {
+  F b, g, r;  ///< As `encoded` gives them.
+};
+
+/// Linear light to the sRGB curve, dithered and clamped, plus a half to round when truncated.
+template <typename F>
+ALWAYS_INLINE F encoded(const Row& row, F linear, F dither) {
+  return smaller(larger(lookup(row.linearToSrgb255, linear) + dither, F{}), splat<F>(255)) + 0.5F;
+}
+
+/// The whole curve for one pixel or eight: code values in, encoded BGR out.
+template <typename F>
+ALWAYS_INLINE Encoded<F> mapPixel(const Row& row, F lumaCode, F cbCode, F crCode, F dither) {
+  const F grey = clampUnit((lumaCode - row.lumaOffset) * (1 / row.lumaScale));
+  const F cb = (cbCode - 512) * (1 / row.chromaScale);
+  const F cr = (crCode - 512) * (1 / row.chromaScale);
+  // BT.2020 non-constant luminance to PQ-encoded R'G'B', then to linear light.
+  const F r2020 = lookup(row.pqToLinear, grey + 1.4746F * cr);
+  const F g2020 = lookup(row.pqToLinear, grey - 0.164553F * cb - 0.571353F * cr);
+  const F b2020 = lookup(row.pqToLinear, grey + 1.8814F * cb);
+  F r = larger(1.660491F * r2020 - 0.587641F * g2020 - 0.072850F * b2020, F{});
+  F g = larger(-0.124550F * r2020 + 1.132900F * g2020 - 0.008349F * b2020, F{});
+  F b = larger(-0.018151F * r2020 - 0.100579F * g2020 + 1.118730F * b2020, F{});
+  // Highlights above the knee roll off towards 1, keeping the pixel's colour ratios.
+  const F light = 0.2126F * r + 0.7152F * g + 0.0722F * b;
+  const F over = larger(light - kRollOffKnee, F{});
+  const F rolled = kRollOffKnee + (1 - kRollOffKnee) * over / ((1 - kRollOffKnee) + over);
+  const F scale = light > kRollOffKnee ? rolled / larger(light, splat<F>(kRollOffKnee)) : splat<F>(1);
+  return {encoded(row, b * scale, dither), encoded(row, g * scale, dither), encoded(row, r * scale, dither)};
+}
+
+/// The ordered dither of a pixel, in -0.5..0.5; it depends on the column only through its last four bits.
+float ditherAt(uint32_t x, uint32_t y) {
+  return static_cast<float>((x * 73 ^ y * 151) & 15) / 15 - 0.5F;
+}
+
+float code(uint16_t sample) {
+  return static_cast<float>(sample & 0x3FF);
 }
 
 void mapPixels(const Row& row, int from) {
   for (int x = from; x < row.width; ++x) {
     const int column = std::min(x / 2, row.chromaWidth - 1);
-    const float cb = (static_cast<float>(row.cb[column] & 0x3FF) - 512) / row.chromaScale;
-    const float cr = (static_cast<float>(row.cr[column] & 0x3FF) - 512) / row.chromaScale;
-    const float grey =
-        std::clamp((static_cast<float>(row.luma[x] & 0x3FF) - row.lumaOffset) / row.lumaScale, 0.0F, 1.0F);
-    // BT.2020 non-constant luminance to PQ-encoded R'G'B', then to linear light.
-    const float r2020 = row.pqToLinear[position(grey + 1.4746F * cr)];
-    const float g2020 = row.pqToLinear[position(grey - 0.164553F * cb - 0.571353F * cr)];
-    const float b2020 = row.pqToLinear[position(grey + 1.8814F * cb)];
-    float r = std::max(1.660491F * r2020 - 0.587641F * g2020 - 0.072850F * b2020, 0.0F);
-    float g = std::max(-0.124550F * r2020 + 1.132900F * g2020 - 0.008349F * b2020, 0.0F);
-    float b = std::max(-0.018151F * r2020 - 0.100579F * g2020 + 1.118730F * b2020, 0.0F);
-    // Highlights above the knee roll off towards 1, keeping the pixel's colour ratios.
-    const float light = 0.2126F * r + 0.7152F * g + 0.0722F * b;
-    if (light > kRollOffKnee) {
-      const float over = light - kRollOffKnee;
-      const float scale = (kRollOffKnee + (1 - kRollOffKnee) * over / ((1 - kRollOffKnee) + over)) / light;
-      r *= scale;
-      g *= scale;
-      b *= scale;
-    }
-    const auto n = (static_cast<uint32_t>(x) * 73 ^ row.y * 151) & 15;
-    const float dither = static_cast<float>(n) / 15 - 0.5F;
-    const auto byte = [&](float linear) {
-      return static_cast<uint8_t>(std::clamp(row.linearToSrgb255[position(linear)] + dither, 0.0F, 255.0F) +
-                                  0.5F);
-    };
-    uint8_t* pixel = row.out + 4 * static_cast<ptrdiff_t>(x);
-    pixel[0] = byte(b);
-    pixel[1] = byte(g);
-    pixel[2] = byte(r);
-    pixel[3] = 255;
+    const Encoded<float> pixel = mapPixel(row, code(row.luma[x]), code(row.cb[column]), code(row.cr[column]),
+                                          ditherAt(static_cast<uint32_t>(x), row.y));
+    uint8_t* out = row.out + 4 * static_cast<ptrdiff_t>(x);
+    out[0] = static_cast<uint8_t>(pixel.b);
+    out[1] = static_cast<uint8_t>(pixel.g);
+    out[2] = static_cast<uint8_t>(pixel.r);
+    out[3] = 255;
   }
 }
 
 #define VECTOR_CODE [[gnu::target("avx2,fma")]]
 
-/// Table positions of eight values, clamped to 0..1.
-VECTOR_CODE __m256i positions(__m256 value) {
-  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(1));
-  return _mm256_cvttps_epi32(_mm256_fmadd_ps(clamped, _mm256_set1_ps(kSteps), _mm256_set1_ps(0.5F)));
+ALWAYS_INLINE Floats8 codes(Ints8 samples) {
+  return __builtin_convertvector(samples & 0x3FF, Floats8);
 }
 
-/// Eight table entries. Plain loads: hardware gathers are slow on processors patched against leaks
-/// through them.
-VECTOR_CODE __m256 lookup(const float* table, __m256i positions) {
-  alignas(32) int32_t at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at), positions);
-  return _mm256_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
-                        table[at[6]], table[at[7]]);
-}
-
-/// Four chroma samples, each for two pixels, centred and scaled.
-VECTOR_CODE __m256 chromaFor(const uint16_t* samples, float scale) {
-  const __m128i four = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples)));
-  const __m256i doubled = _mm256_set_m128i(_mm_unpackhi_epi32(four, four), _mm_unpacklo_epi32(four, four));
-  const __m256 codes = _mm256_cvtepi32_ps(_mm256_and_si256(doubled, _mm256_set1_epi32(0x3FF)));
-  return _mm256_mul_ps(_mm256_sub_ps(codes, _mm256_set1_ps(512)), _mm256_set1_ps(1 / scale));
-}
-
-VECTOR_CODE __m256 mix(__m256 r, __m256 g, __m256 b, float kr, float kg, float kb) {
-  return _mm256_fmadd_ps(_mm256_set1_ps(kr), r,
-                         _mm256_fmadd_ps(_mm256_set1_ps(kg), g, _mm256_mul_ps(_mm256_set1_ps(kb), b)));
-}
-
-/// Encoded, dithered bytes of eight linear values.
-VECTOR_CODE __m256i bytesOf(__m256 linear, __m256 dither, const float* linearToSrgb255) {
-  const __m256 encoded = _mm256_add_ps(lookup(linearToSrgb255, positions(linear)), dither);
-  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(encoded, _mm256_setzero_ps()), _mm256_set1_ps(255));
-  return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5F)));
+/// Four chroma samples, each for two pixels.
+ALWAYS_INLINE Floats8 chromaCodes(const uint16_t* samples) {
+  using Shorts4 = uint16_t __attribute__((vector_size(8)));
+  using Ints4 = int32_t __attribute__((vector_size(16)));
+  Shorts4 four;
+  std::memcpy(&four, samples, sizeof four);
+  const Ints4 wide = __builtin_convertvector(four, Ints4);
+  return codes(__builtin_shufflevector(wide, wide, 0, 0, 1, 1, 2, 2, 3, 3));
 }
 
 /// The same as `mapPixels`, eight pixels at a time; returns where the scalar code is to go on.
 VECTOR_CODE int mapPixelsAvx2(const Row& row) {
-  const __m256 zero = _mm256_setzero_ps();
-  const __m256 one = _mm256_set1_ps(1);
-  const __m256 knee = _mm256_set1_ps(kRollOffKnee);
-  const __m256 headroom = _mm256_set1_ps(1 - kRollOffKnee);
-  // The dither depends on the column only through its last four bits: two vectors serve the row.
-  __m256 dithers[2];
-  for (int half = 0; half < 2; ++half) {
-    alignas(32) float values[8];
-    for (int lane = 0; lane < 8; ++lane) {
-      const uint32_t n = (static_cast<uint32_t>(8 * half + lane) * 73 ^ row.y * 151) & 15;
-      values[lane] = static_cast<float>(n) / 15 - 0.5F;
-    }
-    dithers[half] = _mm256_load_ps(values);
-  }
-  const __m256 lumaScale = _mm256_set1_ps(1 / row.lumaScale);
+  using Shorts8 = uint16_t __attribute__((vector_size(16)));
+  Floats8 dithers[2];
+  for (int lane = 0; lane < 16; ++lane) dithers[lane / 8][lane % 8] = ditherAt(lane, row.y);
   int x = 0;
   for (; x + 8 <= row.width; x += 8) {
-    const __m256i lumaCodes = _mm256_and_si256(
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.luma + x))),
-        _mm256_set1_epi32(0x3FF));
-    const __m256 grey = _mm256_min_ps(
-        _mm256_max_ps(
-            _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(lumaCodes), _mm256_set1_ps(row.lumaOffset)),
-                          lumaScale),
-            zero),
-        one);
-    const __m256 cb = chromaFor(row.cb + x / 2, row.chromaScale);
-    const __m256 cr = chromaFor(row.cr + x / 2, row.chromaScale);
-    const __m256 rSignal = _mm256_fmadd_ps(_mm256_set1_ps(1.4746F), cr, grey);
-    const __m256 gSignal = _mm256_fnmadd_ps(_mm256_set1_ps(0.571353F), cr,
-                                            _mm256_fnmadd_ps(_mm256_set1_ps(0.164553F), cb, grey));
-    const __m256 bSignal = _mm256_fmadd_ps(_mm256_set1_ps(1.8814F), cb, grey);
-    const __m256 r2020 = lookup(row.pqToLinear, positions(rSignal));
-    const __m256 g2020 = lookup(row.pqToLinear, positions(gSignal));
-    const __m256 b2020 = lookup(row.pqToLinear, positions(bSignal));
-    __m256 r = _mm256_max_ps(mix(r2020, g2020, b2020, 1.660491F, -0.587641F, -0.072850F), zero);
-    __m256 g = _mm256_max_ps(mix(r2020, g2020, b2020, -0.124550F, 1.132900F, -0.008349F), zero);
-    __m256 b = _mm256_max_ps(mix(r2020, g2020, b2020, -0.018151F, -0.100579F, 1.118730F), zero);
-    const __m256 light = mix(r, g, b, 0.2126F, 0.7152F, 0.0722F);
-    const __m256 over = _mm256_max_ps(_mm256_sub_ps(light, knee), zero);
-    const __m256 mapped =
-        _mm256_add_ps(knee, _mm256_div_ps(_mm256_mul_ps(headroom, over), _mm256_add_ps(headroom, over)));
-    const __m256 bright = _mm256_cmp_ps(light, knee, _CMP_GT_OQ);
-    const __m256 scale = _mm256_blendv_ps(one, _mm256_div_ps(mapped, _mm256_max_ps(light, knee)), bright);
-    r = _mm256_mul_ps(r, scale);
-    g = _mm256_mul_ps(g, scale);
-    b = _mm256_mul_ps(b, scale);
-    const __m256 dither = dithers[(x / 8) & 1];
-    const __m256i pixels =
-        _mm256_or_si256(_mm256_or_si256(bytesOf(b, dither, row.linearToSrgb255),
-                                        _mm256_slli_epi32(bytesOf(g, dither, row.linearToSrgb255), 8)),
-                        _mm256_or_si256(_mm256_slli_epi32(bytesOf(r, dither, row.linearToSrgb255), 16),
-                                        _mm256_set1_epi32(static_cast<int>(0xFF000000U))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.out + 4 * static_cast<ptrdiff_t>(x)), pixels);
+    Shorts8 luma;
+    std::memcpy(&luma, row.luma + x, sizeof luma);
+    const Encoded<Floats8> pixels =
+        mapPixel(row, codes(__builtin_convertvector(luma, Ints8)), chromaCodes(row.cb + x / 2),
+                 chromaCodes(row.cr + x / 2), dithers[(x / 8) & 1]);
+    const Ints8 packed = __builtin_convertvector(pixels.b, Ints8) |
+                         __builtin_convertvector(pixels.g, Ints8) << 8 |
+                         __builtin_convertvector(pixels.r, Ints8) << 16 | static_cast<int32_t>(0xFF000000U);
+    std::memcpy(row.out + 4 * static_cast<ptrdiff_t>(x), &packed, sizeof packed);
   }
   return x;
 }
 
+#undef ALWAYS_INLINE
 #undef VECTOR_CODE
 
 }  // namespace
@@ -256,14 +242,8 @@ ImageRef Hdr10ToneMapper::toneMap10BitToBgra(const DecodedImage& source) {
   const Rows rows = source.fullRange ? Rows{source, pixels, output->strides[0], 0, 1023, 1023}
                                      : Rows{source, pixels, output->strides[0], 64, 876, 896};
   const int height = source.size.height;
-  const int bands = std::min(workers_, height);
-  {
-    std::vector<std::jthread> helpers;
-    for (int band = 1; band < bands; ++band) {
-      helpers.emplace_back([&, band] { mapRows(rows, height * band / bands, height * (band + 1) / bands); });
-    }
-    mapRows(rows, 0, height / bands);
-  }
+  bands_.run(
+      [&](int index, int count) { mapRows(rows, height * index / count, height * (index + 1) / count); });
   return output;
 }
 
@@ -272,7 +252,7 @@ ImageRef Hdr10ToneMapper::fallbackToBgra(const DecodedImage& source) {
   const std::lock_guard lock(mutex_);
   uint8_t* pixels = nullptr;
   ImageRef output = acquireOutputLocked(source.size, pixels);
-  if (!output || !platform::convertToBgra(source, pixels, output->strides[0])) return nullptr;
+  if (!output || !platform::convertToBgra(source, pixels, output->strides[0], bands_)) return nullptr;
   return output;
 }
 

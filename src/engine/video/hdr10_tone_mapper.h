@@ -5,14 +5,15 @@
 #include <mutex>
 #include <vector>
 
+#include "base/band_pool.h"
 #include "platform/video_decompression.h"
 
 namespace quorvane::engine {
 
 /// Turns 10-bit BT.2100 PQ pictures into 8-bit BGRA in BT.709 primaries with the sRGB curve: 203 nits
 /// become white, highlights above three quarters of it roll off, and an ordered dither hides the steps.
-/// The curves are tables made once; rows are shared out among a few threads. Any thread; one
-/// conversion runs at a time.
+/// The curves are tables made once; rows are shared out in bands among threads made once with it.
+/// Any thread; one conversion runs at a time.
 class Hdr10ToneMapper {
  public:
   Hdr10ToneMapper();
@@ -35,7 +36,7 @@ class Hdr10ToneMapper {
   std::unique_ptr<platform::BgraPool> pool_;
   std::vector<float> pqToLinear_;       ///< PQ signal (0..1 in kCurveSteps) to linear light, 1 = 203 nits.
   std::vector<float> linearToSrgb255_;  ///< Linear 0..1 to the sRGB-encoded value times 255.
-  int workers_;
+  BandPool bands_;                      ///< Last, so that its threads stop before the tables go.
 };
 
 }  // namespace quorvane::engine
