@@ -119,7 +119,7 @@ int run() {
   }
   printFigure("decode_1080p_main10_ms", median(decoding));
   printFigure("tonemap_1080p_ms", median(mapping));
-  printFigure("tonemap_vs_decode", median(mapping) / median(decoding), atMost(1));
+  printFigure("tonemap_vs_decode", median(mapping) / median(decoding), atMost(0.5));
   return 0;
 }
 

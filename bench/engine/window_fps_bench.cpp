@@ -7,8 +7,9 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <mutex>
 
 #include "comparison.h"
@@ -35,10 +36,11 @@ constexpr int kHeight = 1080;
 /// Of the agent's screen, the share that must change between two grabs while the picture moves.
 constexpr double kLeastMovingShare = 0.01;
 
+/// Waits in the event loop, so that the window's thread takes no core from the agent while it waits.
 void runEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 uint64_t nowUs() {

@@ -7,6 +7,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -255,13 +256,15 @@ void measure(const Shape& shape) {
   const double ratio95 = totalPercentile(sessionJourneys, 95) / totalPercentile(bareJourneys, 95);
   const std::string prefix = shape.measuresInput ? "" : name + "_";
   sessionMedians[name] = totalPercentile(sessionJourneys, 50);
-  // What a capture at the asked rate would have taken while the picture moved.
-  double movingSeconds = 0;
-  for (const Window& turn : sessionTurns) movingSeconds += toMilliseconds(turn.to - turn.from) / 1000;
-  const double sentPercent =
-      100.0 * static_cast<double>(sessionJourneys.size()) / (movingSeconds * kFramesPerSecond);
-  std::fprintf(stderr, "agent  %-11s pictures %zu of the %.0f that %d fps would give (%.1f %%)\n", shape.name,
-               sessionJourneys.size(), movingSeconds * kFramesPerSecond, kFramesPerSecond, sentPercent);
+  // What a capture at the asked rate would have taken while the picture moved: the frame slots that
+  // begin within each turn, counting both of its ends.
+  int frameSlots = 0;
+  for (const Window& turn : sessionTurns)
+    frameSlots +=
+        static_cast<int>(std::floor(toMilliseconds(turn.to - turn.from) * kFramesPerSecond / 1000)) + 1;
+  const double sentPercent = 100.0 * static_cast<double>(sessionJourneys.size()) / frameSlots;
+  std::fprintf(stderr, "agent  %-11s pictures %zu of the %d that %d fps would give (%.1f %%)\n", shape.name,
+               sessionJourneys.size(), frameSlots, kFramesPerSecond, sentPercent);
   printFigure(concat("latency_", prefix, "p50_ms").c_str(), totalPercentile(sessionJourneys, 50));
   printFigure(concat("latency_", prefix, "p95_ms").c_str(), totalPercentile(sessionJourneys, 95));
   printFigure(concat("bare_", prefix, "p50_ms").c_str(), totalPercentile(bareJourneys, 50));
