@@ -32,8 +32,7 @@ Item {
 
     QvSpringValue {
         id: spring
-        dampingRatio: 0.6
-        response: 0.346
+        spring: QvSpringValue.Switch
         Component.onCompleted: jumpTo(root.checked ? 1 : 0)
     }
 

@@ -30,15 +30,13 @@ Item {
 
     QvSpringValue {
         id: lead
-        dampingRatio: 0.94
-        response: 0.22
+        spring: QvSpringValue.Desktop
         Component.onCompleted: jumpTo(root.selected)
     }
 
     QvSpringValue {
         id: trail
-        dampingRatio: 0.96
-        response: 0.24
+        spring: QvSpringValue.TrailingEdge
         Component.onCompleted: jumpTo(root.selected)
     }
 

@@ -4,6 +4,22 @@
 
 namespace quorvane::app::design {
 
+namespace {
+
+const SpringDescription& describe(QvSpringValue::Spring spring) {
+  switch (spring) {
+    case QvSpringValue::Spring::Desktop:
+      return desktopSpring();
+    case QvSpringValue::Spring::TrailingEdge:
+      return trailingEdgeSpring();
+    case QvSpringValue::Spring::Switch:
+      break;
+  }
+  return switchSpring();
+}
+
+}  // namespace
+
 QvSpringValue::QvSpringValue(QObject* parent) : QAbstractAnimation(parent) {}
 
 void QvSpringValue::animateTo(double target) {
@@ -13,7 +29,7 @@ void QvSpringValue::animateTo(double target) {
     setValue(target);
     return;
   }
-  simulation_.emplace(folmeSpring(dampingRatio_, response_), value_, target, 0);
+  simulation_.emplace(describe(spring_), value_, target, 0);
   if (simulation_->isDone(0)) {
     setValue(target);
     return;

@@ -10,18 +10,21 @@
 
 namespace quorvane::app::design {
 
-/// A value that a spring carries to its target, frame by frame with the window's animation clock,
-/// and that stops costing anything once it rests. Under reduced motion it jumps. Main thread.
+/// A value that one of the design system's named springs carries to its target, frame by frame with
+/// the window's animation clock, and that stops costing anything once it rests. Under reduced
+/// motion it jumps. Main thread.
 class QvSpringValue : public QAbstractAnimation {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double value READ value WRITE jumpTo NOTIFY valueChanged)
   Q_PROPERTY(double target READ target NOTIFY targetChanged)
-  Q_PROPERTY(double dampingRatio MEMBER dampingRatio_)
-  Q_PROPERTY(double response MEMBER response_)
+  Q_PROPERTY(Spring spring MEMBER spring_)
   Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
 
  public:
+  enum class Spring { Switch, Desktop, TrailingEdge };
+  Q_ENUM(Spring)
+
   explicit QvSpringValue(QObject* parent = nullptr);
 
   [[nodiscard]] double value() const { return value_; }
@@ -49,8 +52,7 @@ class QvSpringValue : public QAbstractAnimation {
 
   double value_ = 0;
   double target_ = 0;
-  double dampingRatio_ = 0.6;
-  double response_ = 0.346;
+  Spring spring_ = Spring::Switch;
   std::optional<SpringSimulation> simulation_;
 };
 

@@ -65,9 +65,7 @@ Rectangle {
         // no entry, is shown.
         QvSpringValue {
             id: indicatorTop
-            // The desktop spring.
-            dampingRatio: 0.94
-            response: 0.22
+            spring: QvSpringValue.Desktop
             Component.onCompleted: jumpTo(24 + 44 * Math.min(rail.vm.currentTab, 3))
         }
         Connections {
