@@ -1,6 +1,7 @@
 #include "engine/quorvane_engine_plugin.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 
@@ -11,6 +12,7 @@
 #include "engine/desktop/wake_on_lan.h"
 #include "engine/json_variant.h"
 #include "engine/panel/corner_hud_manager.h"
+#include "platform/window_frame.h"
 
 namespace quorvane::engine {
 namespace {
@@ -120,8 +122,12 @@ bool QuorvaneEnginePlugin::sendWakePacket(const QString& mac) {
   return desktop::sendWakePacket(mac.toStdString());
 }
 
-void QuorvaneEnginePlugin::setDarkAppearance(bool /*dark*/) {
-  // The desktop's frame follows the desktop's own theme; Qt offers no way to change it from here.
+void QuorvaneEnginePlugin::setDarkAppearance(bool dark) {
+  // Only X11 windows have an id that the desktop knows; windows not yet shown have none.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->handle() != nullptr) platform::setWindowFrameDark(window->winId(), dark);
+  }
 }
 
 void QuorvaneEnginePlugin::hideWindows() {

@@ -16,8 +16,15 @@ Rectangle {
         onReadyToQuit: Qt.quit()
     }
 
+    // The window's own frame follows the theme shown.
+    readonly property bool dark: AppTheme.dark
+    onDarkChanged: vm.syncNativeWindowTheme(dark)
+
     onWidthChanged: vm.syncRailForWidth(width)
-    Component.onCompleted: vm.syncRailForWidth(width)
+    Component.onCompleted: {
+        vm.syncRailForWidth(width)
+        vm.syncNativeWindowTheme(dark)
+    }
 
     // Not while a live session is open: there the keys belong to the remote computer.
     Shortcut {

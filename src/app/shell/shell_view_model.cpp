@@ -114,6 +114,12 @@ void ShellViewModel::toggleTheme() {
   store_->setThemeMode(design::AppTheme::instance().dark() ? ThemeMode::Light : ThemeMode::Dark);
 }
 
+void ShellViewModel::syncNativeWindowTheme(bool isDark) {
+  if (lastDarkSynced_ == isDark) return;
+  lastDarkSynced_ = isDark;
+  engine_.syncSystemBars(isDark);
+}
+
 QString ShellViewModel::closeAction() const {
   return store_->closeBehavior();
 }

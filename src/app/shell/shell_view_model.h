@@ -64,6 +64,9 @@ class ShellViewModel : public QObject {
   Q_INVOKABLE void toggleRail();
   Q_INVOKABLE void toggleHost();
   Q_INVOKABLE void toggleTheme();
+  /// Tells the native window the theme shown, so that its frame follows; only changes are sent,
+  /// the first one included.
+  Q_INVOKABLE void syncNativeWindowTheme(bool isDark);
   /// What closing the window does now: "ask", "tray" or "exit", from the stored setting.
   Q_INVOKABLE [[nodiscard]] QString closeAction() const;
   /// Stops the host agent (2 s at most) and the live session (1 s at most), failures ignored, then
@@ -86,6 +89,7 @@ class ShellViewModel : public QObject {
   int currentTab_ = kRemoteTab;
   int previousTab_ = kRemoteTab;
   std::optional<bool> railManual_;
+  std::optional<bool> lastDarkSynced_;
   bool railCollapsed_ = false;
   bool exiting_ = false;
   std::optional<Pending<void>> shutdown_;

@@ -323,6 +323,27 @@ TEST_F(CommandPalette, ATabChangeFadesTheOldTabOutAndTheNewOneIn) {
   EXPECT_EQ(fadeTo(0), std::make_pair(0.008, -0.012));
 }
 
+TEST_F(CommandPalette, TheWindowFrameFollowsTheThemeFromTheFirstFrameOn) {
+  using app::design::AppTheme;
+  const auto sent = [&] {
+    QList<bool> dark;
+    for (const auto& call : engine.callsOf(QStringLiteral("setSystemBars")))
+      dark.append(call.arguments.toMap().value(QStringLiteral("isDark")).toBool());
+    return dark;
+  };
+  const int mode = AppTheme::instance().themeMode();
+  AppTheme::instance().setThemeMode(AppTheme::Light);
+  openShell();
+  EXPECT_EQ(sent(), QList<bool>{false});
+  AppTheme::instance().setThemeMode(AppTheme::Dark);
+  AppTheme::instance().setThemeMode(AppTheme::Dark);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() == 2; }, 3000));
+  AppTheme::instance().setThemeMode(AppTheme::Light);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() == 3; }, 3000));
+  EXPECT_EQ(sent(), (QList<bool>{false, true, false})) << "each change once";
+  AppTheme::instance().setThemeMode(mode);
+}
+
 TEST_F(CommandPalette, ASavedDeviceConnectsThroughTheShellAndTheSessionKeepsCtrlK) {
   store->recordConnection(QStringLiteral("办公室"), QStringLiteral("555000111"), {}, 23800, true,
                           QStringLiteral("saved-pw"));
