@@ -18,7 +18,7 @@ Item {
     property bool hovered: false
     property bool enableHero: true
     // 0..1 while a page covers this one: the badge is gone within its first quarter.
-    property real coverProgress: 0
+    property real coverProgress: hero.cover
     property Component overlay: null
 
     readonly property string deviceId: device && device.deviceId ? String(device.deviceId) : ""
@@ -29,6 +29,7 @@ Item {
     implicitHeight: 180
 
     QvHero {
+        id: hero
         anchors.fill: parent
         tag: root.enableHero && root.deviceId.trim() !== "" ? root.heroTag : ""
         kind: "wallpaper"

@@ -2,7 +2,8 @@ import QtQuick
 
 // Marks `source` as a shared element: when a page stack changes pages and both pages hold a hero
 // with the same non-empty tag, the element flies from one place to the other. `kind` picks how the
-// flight is drawn ("capsule", "wallpaper" or a plain cross-fade).
+// flight is drawn ("capsule", "wallpaper" or a plain cross-fade). An untagged hero takes part in
+// no flight but still learns of pages covering its own.
 Item {
     id: root
 
@@ -13,6 +14,8 @@ Item {
     // on a page that opens.
     property real flightFromRadius: 0
     property real flightToRadius: 0
+    // 0..1 while another page covers the one that holds this hero; set by the page stack.
+    property real cover: 0
 
     objectName: "qvHero"
 }

@@ -90,8 +90,8 @@ Item {
         visible: flight.kind === "wallpaper"
 
         readonly property real eased: QvMotion.enter(Math.max(0, Math.min(1, flight.progress)))
-        readonly property real startRadius: flight.opening ? flight.fromItem.flightFromRadius : flight.fromItem.flightToRadius
-        readonly property real endRadius: flight.opening ? flight.toItem.flightToRadius : flight.toItem.flightFromRadius
+        readonly property real startRadius: !flight.fromItem ? 0 : flight.opening ? flight.fromItem.flightFromRadius : flight.fromItem.flightToRadius
+        readonly property real endRadius: !flight.toItem ? 0 : flight.opening ? flight.toItem.flightToRadius : flight.toItem.flightFromRadius
 
         QvSquircle {
             id: cut

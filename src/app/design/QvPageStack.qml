@@ -3,12 +3,17 @@ import Quorvane.Design
 
 // Pages on top of each other. `push` opens a page with the design system's page route: a slight
 // slide and fade, or for the live-session viewer (`isStream`) a fade and scale from 0.92. Shared
-// elements (QvHero) of the two pages fly between them. Under reduced motion pages change at once.
+// elements (QvHero) of the two pages fly between them, and every hero of the page being covered
+// learns how far the cover has come. Under reduced motion pages change at once.
+//
+// `base`, when set, is the bottom page: an item laid out elsewhere (usually behind the stack),
+// which the stack hides while a page covers it.
 Item {
     id: stack
 
-    property var pages: []
-    property var streams: []
+    property Item base: null
+    property var pages: base ? [base] : []
+    property var streams: base ? [false] : []
     readonly property int depth: pages.length
     readonly property Item currentPage: pages.length > 0 ? pages[pages.length - 1] : null
     // 0..1 while a page covers the one below it.
@@ -40,19 +45,35 @@ Item {
         run(page, below, false, isStream)
     }
 
-    function heroesOf(item, into) {
+    // Every hero of `item`, tagged or not.
+    function allHeroesOf(item, into) {
         if (!item)
             return into
-        if (item.objectName === "qvHero" && item.tag !== "" && item.source)
-            into[item.tag] = item
+        if (item.objectName === "qvHero")
+            into.push(item)
         for (let i = 0; i < item.children.length; ++i)
-            heroesOf(item.children[i], into)
+            allHeroesOf(item.children[i], into)
         return into
+    }
+
+    function heroesOf(item) {
+        const tagged = {}
+        for (const hero of allHeroesOf(item, [])) {
+            if (hero.tag !== "" && hero.source)
+                tagged[hero.tag] = hero
+        }
+        return tagged
+    }
+
+    function cover(heroes, value) {
+        for (const hero of heroes)
+            hero.cover = value
     }
 
     function run(top, below, opening, isStream) {
         transition.stop()
         endFlights()
+        transition.covered = allHeroesOf(below, [])
         if (AppTheme.reducedMotion) {
             top.opacity = 1
             top.scale = 1
@@ -65,19 +86,23 @@ Item {
         transition.opening = opening
         transition.isStream = isStream
         transition.duration = isStream ? (opening ? 240 : 200) : (opening ? 180 : 160)
-        const from = heroesOf(opening ? below : top, {})
-        const to = heroesOf(opening ? top : below, {})
+        const from = heroesOf(opening ? below : top)
+        const to = heroesOf(opening ? top : below)
         const matched = []
         for (const tag in from) {
             if (to[tag] !== undefined)
                 matched.push({ tag: tag, fromHero: from[tag], toHero: to[tag] })
         }
         startFlights(matched, opening)
+        // The page starts where the route starts, also when the last route ended on the same value.
+        transition.place(opening ? 0 : 1)
         transition.restart()
     }
 
     function finish(top, below, opening) {
         coverProgress = opening ? 1 : 0
+        cover(transition.covered, coverProgress)
+        transition.covered = []
         if (opening) {
             if (below)
                 below.visible = false
@@ -94,14 +119,11 @@ Item {
         property Item below: null
         property bool opening: true
         property bool isStream: false
+        property var covered: []
         property real value: 0
 
-        target: transition
-        property: "value"
-        from: opening ? 0 : 1
-        to: opening ? 1 : 0
-        onValueChanged: {
-            const curved = opening ? QvMotion.enter(value) : isStream ? QvMotion.easeInCubic(value) : QvMotion.easeIn(value)
+        function place(at) {
+            const curved = opening ? QvMotion.enter(at) : isStream ? QvMotion.easeInCubic(at) : QvMotion.easeIn(at)
             if (!top)
                 return
             top.opacity = curved
@@ -109,10 +131,17 @@ Item {
                 top.scale = 0.92 + 0.08 * curved
             else
                 top.x = (1 - curved) * 0.015 * stack.width
-            stack.coverProgress = value
+            stack.coverProgress = at
+            stack.cover(covered, at)
             for (const flight of stack.flightList)
-                flight.progress = opening ? value : 1 - value
+                flight.progress = opening ? at : 1 - at
         }
+
+        target: transition
+        property: "value"
+        from: opening ? 0 : 1
+        to: opening ? 1 : 0
+        onValueChanged: place(value)
         onFinished: stack.finish(top, below, opening)
     }
 

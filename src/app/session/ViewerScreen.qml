@@ -214,6 +214,8 @@ Item {
             canBack: viewer.hasError
             onRetry: viewer.retry()
             onBack: viewer.disconnectAndBack()
+            // The live capsule is glass over the picture.
+            backdrop: videoArea
             enabled: hud.rules.capsuleShown
             opacity: hud.rules.capsuleShown ? 1 : 0
             // A window too narrow for the whole bar shows it smaller.

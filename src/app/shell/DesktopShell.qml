@@ -30,7 +30,7 @@ Rectangle {
     Shortcut {
         sequences: ["Ctrl+K", "Meta+K"]
         autoRepeat: true
-        enabled: viewerHost.page === null
+        enabled: route.viewer === null
         onActivated: root.openPalette()
     }
 
@@ -39,7 +39,7 @@ Rectangle {
     Component {
         id: paletteComponent
         DesktopCommandPalette {
-            onConnectRequested: target => viewerHost.flow.connectTo(target)
+            onConnectRequested: target => route.flow.connectTo(target)
             onTabRequested: index => vm.selectTab(index)
         }
     }
@@ -58,37 +58,43 @@ Rectangle {
 
     ShellCloseFlow { vm: vm }
 
-    ShellTitleBar {
-        id: titleBar
-        width: parent.width
-        z: 2
-        vm: vm
-        onPaletteRequested: root.openPalette()
-    }
+    // The shell's own page, under the live sessions' route.
+    Item {
+        id: shellPage
+        anchors.fill: parent
 
-    ShellRail {
-        id: rail
-        z: 1
-        y: titleBar.height
-        height: parent.height - titleBar.height
-        vm: vm
-    }
+        ShellTitleBar {
+            id: titleBar
+            width: parent.width
+            z: 2
+            vm: vm
+            onPaletteRequested: root.openPalette()
+        }
 
-    ShellTabArea {
-        x: rail.width
-        y: titleBar.height
-        width: parent.width - rail.width
-        height: parent.height - titleBar.height
-        vm: vm
-        connectFlow: viewerHost.flow
+        ShellRail {
+            id: rail
+            z: 1
+            y: titleBar.height
+            height: parent.height - titleBar.height
+            vm: vm
+        }
+
+        ShellTabArea {
+            x: rail.width
+            y: titleBar.height
+            width: parent.width - rail.width
+            height: parent.height - titleBar.height
+            vm: vm
+            connectFlow: route.flow
+        }
     }
 
     // Live sessions open over the whole window.
-    ShellViewerHost { id: viewerHost; anchors.fill: parent; z: 3 }
+    SessionRoute { id: route; anchors.fill: parent; z: 3; base: shellPage }
 
     // The service's notices, at start and whenever more arrive.
     NoticeHost {}
 
     // One-time assist invitations, opened over the shell.
-    AssistInviteWatch { viewerHost: viewerHost }
+    AssistInviteWatch { route: route }
 }

@@ -17,8 +17,7 @@ Rectangle {
     Flickable {
         id: page
         anchors.fill: parent
-        enabled: viewerHost.page === null
-        contentHeight: card.height + 48
+                contentHeight: card.height + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -271,6 +270,6 @@ Rectangle {
     NoticeHost {}
 
     // A one-time assist link admits a signed-out viewer: its session opens over this screen.
-    ShellViewerHost { id: viewerHost; anchors.fill: parent; z: 3 }
-    AssistInviteWatch { viewerHost: viewerHost }
+    SessionRoute { id: route; anchors.fill: parent; z: 3; base: page }
+    AssistInviteWatch { route: route }
 }

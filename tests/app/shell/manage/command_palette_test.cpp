@@ -169,7 +169,7 @@ class CommandPalette : public ManageTest {
     showScreen("DesktopShell { anchors.fill: parent }", size);
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    visibleOrHidden("viewerHost")->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
+    visibleOrHidden("sessionRoute")->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
     shell = root->findChild<app::ShellViewModel*>();
     ASSERT_NE(shell, nullptr);
   }

@@ -1,3 +1,5 @@
+#include <QtCore/private/qabstractanimation_p.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "app/design/app_theme.h"
@@ -26,6 +29,7 @@
 #include "app/shell/remote_tab_view_model.h"
 #include "app/shell/shell_fixture.h"
 #include "support/agent/running_agent.h"
+#include "support/child_process.h"
 #include "support/desktop/desktop.h"
 
 namespace quorvane::test {
@@ -425,11 +429,11 @@ TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAg
   const QString viewerFile = writePage(pages, "Viewer.qml", kViewerDouble);
   show(kShell, {1180, 760});
   ASSERT_NE(item(QStringLiteral("hostCard")), nullptr);  // the shell opens on the Remote tab
-  const QList<QQuickItem*> hosts = itemsNamed(window.contentItem(), QStringLiteral("viewerHost"));
-  ASSERT_EQ(hosts.size(), 1);
-  QQuickItem* host = hosts.front();
-  EXPECT_FALSE(host->isVisible());
-  host->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
+  const QList<QQuickItem*> routes = itemsNamed(window.contentItem(), QStringLiteral("sessionRoute"));
+  ASSERT_EQ(routes.size(), 1);
+  QQuickItem* route = routes.front();
+  EXPECT_EQ(route->property("depth").toInt(), 1) << "only the shell's own page";
+  route->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
 
   typeInto("codeField", QStringLiteral("123 456 789"));
   typeInto("passwordField", QStringLiteral("042917"));
@@ -445,7 +449,7 @@ TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAg
   QMetaObject::invokeMethod(viewer, "leave");
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return itemsNamed(window.contentItem(), QStringLiteral("viewerDouble")).isEmpty(); }, 5000));
-  EXPECT_FALSE(host->isVisible());
+  EXPECT_EQ(route->property("depth").toInt(), 1);
 
   QQuickItem* indicator = itemsNamed(window.contentItem(), QStringLiteral("railIndicator")).front();
   EXPECT_EQ(indicator->y(), 24);
@@ -856,9 +860,9 @@ Item {
 }
 )",
        {1180, 760});
-  const QList<QQuickItem*> hosts = itemsNamed(window.contentItem(), QStringLiteral("viewerHost"));
-  ASSERT_EQ(hosts.size(), 1);
-  hosts.front()->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
+  const QList<QQuickItem*> routes = itemsNamed(window.contentItem(), QStringLiteral("sessionRoute"));
+  ASSERT_EQ(routes.size(), 1);
+  routes.front()->setProperty("viewerSource", QUrl::fromLocalFile(viewerFile));
   QTest::qWait(500);
   EXPECT_TRUE(itemsNamed(window.contentItem(), QStringLiteral("assistInviteText")).isEmpty());
 
@@ -935,6 +939,150 @@ TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
     }
   }
   AppTheme::instance().setThemeMode(mode);
+}
+
+/// The items of a QML type under `root`, by the type's name.
+QList<QQuickItem*> itemsOfType(QQuickItem* root, const char* type) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* candidate : root->findChildren<QQuickItem*>()) {
+    if (QString::fromLatin1(candidate->metaObject()->className()).startsWith(QLatin1String(type)))
+      found.append(candidate);
+  }
+  return found;
+}
+
+QRectF sceneRect(const QQuickItem* item) {
+  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+/// Under the parent test, on an X server with Mesa's GL, where the shader effects of a flight draw.
+constexpr const char* kFlightChild = "QUORVANE_FLIGHT_CHILD";
+
+TEST(SessionRoute, TheWallpaperFliesFromTheRemoteAndDevicesCardsIntoTheSessionScreen) {
+  const Desktop desktop(1280, 1200);
+  ChildProcess child({.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                    "--gtest_filter=FlightOnScreen.*"},
+                      .environment = {{"DISPLAY", desktop.name()},
+                                      {"QT_QPA_PLATFORM", "xcb"},
+                                      {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                      {kFlightChild, "1"}}});
+  const std::optional<int> status = child.wait(120s);
+  EXPECT_EQ(status, 0) << child.output();
+  EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+}
+
+class FlightOnScreen : public RemoteTabTest {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty(kFlightChild)) GTEST_SKIP() << "runs under SessionRoute's own X server";
+    RemoteTabTest::SetUp();
+    // Mesa draws the window in software: routes slowed down show several frames of each flight.
+    QUnifiedTimer::instance()->setSlowModeEnabled(true);
+    QUnifiedTimer::instance()->setSlowdownFactor(kSlowdown);
+  }
+
+  void TearDown() override {
+    QUnifiedTimer::instance()->setSlowModeEnabled(false);
+    RemoteTabTest::TearDown();
+  }
+
+  static constexpr qreal kSlowdown = 8;
+
+  QQuickItem* route() { return itemsNamed(window.contentItem(), QStringLiteral("sessionRoute")).front(); }
+
+  /// Opens the session screen from `picture`'s card with `open`, grabbing frames while the route
+  /// runs; answers how many of them showed the wallpaper in flight, beyond the card.
+  int openAndWatch(QQuickItem* picture, const std::function<void()>& open, const QString& name) {
+    const QRectF card = sceneRect(picture);
+    open();
+    int seen = 0;
+    for (int frame = 0; frame < 40 && route()->property("busy").toBool(); ++frame) {
+      QList<QQuickItem*> flights;
+      for (const QVariant& flight : route()->property("flightList").toList())
+        flights.append(qvariant_cast<QQuickItem*>(flight));
+      const QImage image = window.grabWindow();
+      for (QQuickItem* flight : flights) {
+        if (flight->property("kind").toString() != QLatin1String("wallpaper")) continue;
+        // It leaves from the card that carries the tag, whatever else shows the same device.
+        EXPECT_EQ(flight->property("fromRect").toRectF().toRect(), card.toRect()) << name.toStdString();
+        const QRectF place = sceneRect(flight);
+        if (place.width() < 1.2 * card.width() || place.width() > 0.9 * window.width()) continue;
+        // A point of the flying picture that the card never covered: the generated blue wallpaper.
+        const QPointF at = place.topLeft() + QPointF(0.1 * place.width(), 0.1 * place.height());
+        if (card.contains(at)) continue;
+        const QRgb pixel = image.pixel(at.toPoint() * image.devicePixelRatio());
+        if (qBlue(pixel) > qRed(pixel) + 30) {
+          if (seen == 0) image.save(QStringLiteral(QUORVANE_SCREENSHOTS "/flight-%1.png").arg(name));
+          ++seen;
+        }
+      }
+      QTest::qWait(15);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !route()->property("busy").toBool(); }, 5000));
+    return seen;
+  }
+
+  void leaveSession() {
+    auto* viewer = qvariant_cast<QQuickItem*>(route()->property("viewer"));
+    ASSERT_NE(viewer, nullptr);
+    auto* session = qvariant_cast<QObject*>(viewer->property("session"));
+    QMetaObject::invokeMethod(session, "disconnectAndBack");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return route()->property("depth").toInt() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !route()->property("busy").toBool(); }, 5000));
+  }
+};
+
+TEST_F(FlightOnScreen, FromBothTabs) {
+  RunningAgent other({.signalingUrl = service.signalingUrl(), .authToken = auth->token().toStdString()});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return service.isOnline(auth->token().toStdString(), RunningAgent::kDeviceId); }, 20'000));
+  settle(auth->refreshAccountDevices());
+  ASSERT_EQ(auth->accountDevices().size(), 1);
+  // The same computer saved with blanks in its code: a recent card that shows the same wallpaper,
+  // and so may carry none of its tags.
+  store->upsertDevice({.id = QStringLiteral("p2p:dup"),
+                       .name = QStringLiteral("书房"),
+                       .isP2p = true,
+                       .deviceId = QStringLiteral("123 456 789")});
+  show(kShell, {1180, 1100});
+
+  QQuickItem* accountCard = item(QStringLiteral("accountCard0"));
+  QQuickItem* recentCard = item(QStringLiteral("recentCard0"));
+  ASSERT_NE(accountCard, nullptr);
+  ASSERT_NE(recentCard, nullptr);
+  QQuickItem* picture = itemsOfType(accountCard, "DeviceWallpaperHero").front();
+  QQuickItem* badge = itemsOfType(accountCard, "DeviceWallpaperStatusBadge").front();
+  EXPECT_FALSE(itemsOfType(recentCard, "DeviceWallpaperHero").front()->property("enableHero").toBool());
+  EXPECT_EQ(badge->opacity(), 1);
+
+  QQuickItem* button = itemsNamed(accountCard, QStringLiteral("accountConnect")).front();
+  const int remoteFrames = openAndWatch(
+      picture,
+      [&] {
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+      },
+      QStringLiteral("remote"));
+  EXPECT_GE(remoteFrames, 1) << "no frame showed the wallpaper on its way";
+  EXPECT_EQ(badge->opacity(), 0) << "the covered card's badge has faded";
+  leaveSession();
+  EXPECT_EQ(badge->opacity(), 1);
+
+  click(QStringLiteral("railEntry1"));
+  QTest::qWait(400);
+  QQuickItem* devicesPicture = item(QStringLiteral("accountPicture"));
+  ASSERT_NE(devicesPicture, nullptr);
+  const int devicesFrames = openAndWatch(
+      itemsOfType(devicesPicture, "DeviceWallpaperHero").front(),
+      [&] {
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            devicesPicture->mapToScene({devicesPicture->width() / 2, devicesPicture->height() / 4})
+                .toPoint());
+      },
+      QStringLiteral("devices"));
+  EXPECT_GE(devicesFrames, 1) << "no frame showed the wallpaper on its way";
+  leaveSession();
 }
 
 }  // namespace
