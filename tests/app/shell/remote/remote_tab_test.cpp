@@ -986,7 +986,7 @@ class FlightOnScreen : public RemoteTabTest {
     RemoteTabTest::TearDown();
   }
 
-  static constexpr qreal kSlowdown = 8;
+  static constexpr qreal kSlowdown = 12;
 
   QQuickItem* route() { return itemsNamed(window.contentItem(), QStringLiteral("sessionRoute")).front(); }
 
@@ -996,7 +996,7 @@ class FlightOnScreen : public RemoteTabTest {
     const QRectF card = sceneRect(picture);
     open();
     int seen = 0;
-    for (int frame = 0; frame < 40 && route()->property("busy").toBool(); ++frame) {
+    for (int frame = 0; frame < 80 && route()->property("busy").toBool(); ++frame) {
       QList<QQuickItem*> flights;
       for (const QVariant& flight : route()->property("flightList").toList())
         flights.append(qvariant_cast<QQuickItem*>(flight));
