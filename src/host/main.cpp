@@ -94,13 +94,18 @@ void serve(const HostOptions& options, platform::UdpSocket& socket, const std::s
 }
 
 int runAgent(std::span<const std::string_view> words) {
+  if (asksForUsage(words)) {
+    std::cout << kUsage;
+    return EXIT_SUCCESS;
+  }
   HostLogger logger(appSupportFolder() / "quorvane-host.log", std::cout);
   const LogSink log = logger.sink();
   log("Version", concat("Quorvane Host v", kAppVersion, " (platform=", kAppPlatform, ")"));
   const HostOptions options = parseArgs(words, std::cin);
-  log("Host", concat("Quorvane macOS Host v", kAppVersion,
-                     " starting (ScreenCaptureKit Video+Audio + CGVirtualDisplay + VideoToolbox HDR10 + "
-                     "CryptoKit E2EE + NWPathMonitor)"));
+  log("Host",
+      concat("Quorvane Linux Host v", kAppVersion,
+             " starting (X11 SHM Video + PulseAudio Audio + XRandR virtual display + x264/x265 HDR10 + "
+             "OpenSSL E2EE + rtnetlink)"));
 
   if (options.parentPid > 0 && !processExists(options.parentPid)) return EXIT_SUCCESS;
   const ExitWatch exitWatch(options.parentPid, log);

@@ -76,7 +76,7 @@ QString AuthService::currentLocale() {
 
 QString AuthService::localDeviceName() {
   const QString name = QSysInfo::machineHostName();
-  return name.isEmpty() ? QStringLiteral("macos") : name;
+  return name.isEmpty() ? kPlatform : name;
 }
 
 QString AuthService::logHeadLine() {

@@ -112,7 +112,7 @@ class AuthService : public QObject {
   [[nodiscard]] static QString localDeviceName();
   /// "2.7.2 (build 11)".
   [[nodiscard]] static QString fullVersion();
-  /// "version=2.7.2 (build 11) | platform=macos", the first line of every log upload.
+  /// "version=2.7.2 (build 11) | platform=linux", the first line of every log upload.
   [[nodiscard]] static QString logHeadLine();
 
  signals:

@@ -2,18 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/build_defaults.h"
+
 namespace quorvane::host {
 namespace {
 
 const char* guidanceFor(const MacTccPermissionStatus& status) {
   if (status.screenRecordingGranted) {
     if (status.accessibilityGranted) return "";
-    return "请在「系统设置 -> 隐私与安全性 -> 辅助功能」中勾选 Quorvane 以启用键鼠远控";
+    return "请确认 X 服务器提供 XTEST 与 RANDR 扩展，以启用键鼠远控";
   }
   if (status.accessibilityGranted) {
-    return "请在「系统设置 -> 隐私与安全性 -> 录屏与系统录音」中勾选 Quorvane，完成后重启被控端";
+    return "请确认 X 服务器正在运行且 DISPLAY 与 XAUTHORITY 可用，完成后重启被控端";
   }
-  return "请在「系统设置 -> 隐私与安全性」中同时勾选「录屏与系统录音」与「辅助功能」，完成后重启被控端";
+  return "请确认 X 服务器正在运行、DISPLAY 与 XAUTHORITY 可用且提供 XTEST 与 RANDR 扩展，完成后重启被控端";
 }
 
 }  // namespace
@@ -24,7 +26,7 @@ Bytes MacTccPermissionStatus::toStatusJsonData() const {
   if (!accessibilityGranted) missing.push_back("accessibility");
   const nlohmann::json document = {
       {"type", "tcc_permissions"},
-      {"platform", "macos"},
+      {"platform", kAppPlatform},
       {"screen_recording", screenRecordingGranted},
       {"accessibility", accessibilityGranted},
       {"missing", missing},

@@ -31,15 +31,15 @@ std::optional<CaptureInfo> MacScreenCapturer::start(const CaptureRequest& reques
   try {
     const std::optional<Choice> choice = chooseDisplay(request);
     if (!choice) {
-      log_(kTag, "No display found via ScreenCaptureKit (and CGVirtualDisplay fallback unavailable)");
+      log_(kTag, "No display found via X11 (and XRandR virtual display fallback unavailable)");
       return std::nullopt;
     }
     CaptureInfo info = startVideo(request, *choice, callbacks);
     info.audioCaptureActive = request.captureAudio && callbacks.onAudioPcm && startAudio(callbacks);
     return info;
   } catch (const platform::ScreenError& error) {
-    log_(kTag, concat("ScreenCaptureKit start failed: ", error.what(),
-                      " (请检查系统设置 -> 隐私与安全性 -> 录屏与系统录音权限)"));
+    log_(kTag, concat("X11 SHM capture start failed: ", error.what(),
+                      " (请检查 X 服务器是否运行、DISPLAY 与 XAUTHORITY 是否可用)"));
     return std::nullopt;
   }
 }
@@ -59,8 +59,8 @@ std::optional<MacScreenCapturer::Choice> MacScreenCapturer::chooseDisplay(const 
   if (request.wantVirtualDisplay || displays.empty()) {
     const char* reason =
         displays.empty() ? "no physical display detected (headless)" : "virtual/privacy display requested";
-    log_(kTag, concat("Activating CGVirtualDisplay (", reason, ", ", request.width, "x", request.height, "@",
-                      request.fps, "Hz)"));
+    log_(kTag, concat("Activating XRandR virtual display (", reason, ", ", request.width, "x", request.height,
+                      "@", request.fps, "Hz)"));
     if (const auto id = virtualDisplay_.ensureDisplay(request.width, request.height, request.fps)) {
       return awaitVirtualDisplay(*id);
     }
@@ -127,8 +127,7 @@ bool MacScreenCapturer::startAudio(const CaptureCallbacks& callbacks) {
         [onPcm = callbacks.onAudioPcm](std::span<const int16_t> pcm) { onPcm(pcm, monotonicNow()); });
     return true;
   } catch (const platform::SoundError& error) {
-    log_("Audio",
-         concat("ScreenCaptureKit audio output attach failed (continuing video-only): ", error.what()));
+    log_("Audio", concat("PulseAudio monitor attach failed (continuing video-only): ", error.what()));
     return false;
   }
 }

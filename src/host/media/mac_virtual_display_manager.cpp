@@ -40,7 +40,7 @@ std::optional<DisplayId> MacVirtualDisplayManager::ensureDisplay(int width, int 
     if (mode.size.width <= maxSize_.width && mode.size.height <= maxSize_.height &&
         currentDisplay_->apply(mode)) {
       activeMode_ = mode;
-      log_(kTag, concat("Reconfigured CGVirtualDisplay id=", id, " -> ", describe(mode)));
+      log_(kTag, concat("Reconfigured XRandR virtual display id=", id, " -> ", describe(mode)));
       return id;
     }
     currentDisplay_.reset();
@@ -50,17 +50,17 @@ std::optional<DisplayId> MacVirtualDisplayManager::ensureDisplay(int width, int 
 
 std::optional<DisplayId> MacVirtualDisplayManager::create(DisplayMode mode) {
   if (!driver_->canCreate()) {
-    log_(kTag, "CGVirtualDisplay runtime classes unavailable on this macOS build");
+    log_(kTag, "XRandR virtual display unavailable: the X server has no spare output");
     return std::nullopt;
   }
   currentDisplay_ = driver_->create(mode);
   if (!currentDisplay_) {
-    log_(kTag, "CGVirtualDisplay initWithDescriptor: failed");
+    log_(kTag, "XRandR virtual display mode setup failed");
     return std::nullopt;
   }
   activeMode_ = mode;
   maxSize_ = {std::max(mode.size.width, kRoomToGrow.width), std::max(mode.size.height, kRoomToGrow.height)};
-  log_(kTag, concat("Created CGVirtualDisplay id=", currentDisplay_->id(), " (", describe(mode),
+  log_(kTag, concat("Created XRandR virtual display id=", currentDisplay_->id(), " (", describe(mode),
                     ", max=", maxSize_.width, "x", maxSize_.height, ")"));
   return currentDisplay_->id();
 }
@@ -70,7 +70,7 @@ void MacVirtualDisplayManager::destroy() {
   if (!currentDisplay_) return;
   const DisplayId id = currentDisplay_->id();
   currentDisplay_.reset();
-  log_(kTag, concat("Destroyed CGVirtualDisplay id=", id, " -> physical display topology restored"));
+  log_(kTag, concat("Destroyed XRandR virtual display id=", id, " -> physical display topology restored"));
 }
 
 }  // namespace quorvane::host

@@ -50,6 +50,27 @@ void readSecrets(HostOptions& options, std::istream& input) {
 
 }  // namespace
 
+const std::string_view kUsage =
+    "Usage: quorvane-host-mac [OPTION VALUE]...\n"
+    "Shares this computer's X11 desktop with one viewer at a time.\n"
+    "\n"
+    "  --port N          UDP port to listen on (default 23800)\n"
+    "  --id CODE         this computer's nine-digit device code\n"
+    "  --password TEXT   the password a viewer must give\n"
+    "  --signal URL      the signalling service's WebSocket address\n"
+    "  --auth-token T    the account token to register with\n"
+    "  --stun HOST       the first STUN server to ask\n"
+    "  --parent-pid PID  exit when this process ends\n"
+    "  --name TEXT       the device name to register (default: the computer's name)\n"
+    "  --stdin-secrets   read \"password=\" and \"auth_token=\" lines from standard input\n"
+    "  --help            print this and exit\n"
+    "\n"
+    "Unknown words are skipped. Without --signal and --id the agent serves direct connections only.\n";
+
+bool asksForUsage(std::span<const std::string_view> words) {
+  return words.size() == 1 && words.front() == "--help";
+}
+
 std::vector<std::string> HostOptions::stunHosts(std::span<const std::string> publicServers) const {
   std::vector<std::string> hosts;
   if (!stunHost.empty()) hosts.push_back(stunHost);
@@ -64,7 +85,7 @@ std::string HostOptions::announcedName() const {
   if (!deviceName.empty()) return deviceName;
   std::array<char, 256> computer{};
   gethostname(computer.data(), computer.size() - 1);
-  return computer.front() != '\0' ? computer.data() : "Mac";
+  return computer.front() != '\0' ? computer.data() : "Linux";
 }
 
 HostOptions parseArgs(std::span<const std::string_view> words, std::istream& input) {

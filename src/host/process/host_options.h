@@ -30,6 +30,13 @@ struct HostOptions {
   [[nodiscard]] std::string announcedName() const;
 };
 
+/// What `--help` prints: each option, its value and what it does.
+extern const std::string_view kUsage;
+
+/// True when `--help` is the only word, which asks for `kUsage` and nothing else. With other words
+/// it is skipped like any unknown word.
+[[nodiscard]] bool asksForUsage(std::span<const std::string_view> words);
+
 /// Reads the words after the program's name, and with `--stdin-secrets` all of `input`. Nothing is
 /// rejected, so an app and an agent of different versions still work together.
 [[nodiscard]] HostOptions parseArgs(std::span<const std::string_view> words, std::istream& input);

@@ -22,9 +22,10 @@ bool canCapture(platform::ScreenSource& screen) {
 std::string describePreCheck(const MacTccPermissionStatus& status, bool supportsVirtualDisplay) {
   return concat(
       "TCC Pre-check | screen_recording=",
-      status.screenRecordingGranted ? "YES" : "NO (请在系统设置->隐私与安全性->录屏与系统录音中允许并重启)",
-      " accessibility=",
-      status.accessibilityGranted ? "YES" : "NO (请在系统设置->隐私与安全性->辅助功能中允许)",
+      status.screenRecordingGranted
+          ? "YES"
+          : "NO (请检查 X 服务器是否运行、DISPLAY 与 XAUTHORITY 是否可用，然后重启)",
+      " accessibility=", status.accessibilityGranted ? "YES" : "NO (请确认 X 服务器提供 XTEST 与 RANDR 扩展)",
       " virtual_display_api=", supportsVirtualDisplay ? "YES" : "NO");
 }
 

@@ -15,6 +15,18 @@ const char* yesOrNo(bool value) {
   return value ? "YES" : "NO";
 }
 
+/// The encoder behind each codec that the agent sends.
+const char* encoderName(wire::VideoCodec codec) {
+  switch (codec) {
+    case wire::VideoCodec::H264:
+      return "x264";
+    case wire::VideoCodec::Hevc:
+      return "x265";
+    default:
+      return "libavcodec";
+  }
+}
+
 MediaPipeline::Outputs outputsInto(const std::shared_ptr<SessionMedia>& media) {
   return {.onEncoded = [media](const EncodedMacFrame& frame) { media->video.sendEncodedFrame(frame); },
           .onAudioPcm = [media](auto pcm, Instant at) { media->audio.handleCapturedAudio(pcm, at); }};
@@ -36,7 +48,7 @@ void StreamController::onRequest(const StreamConfigData& request, bool moved, In
 
   if (request.has(StreamConfigData::kOffersOpus)) {
     machine_.log("Audio",
-                 "Client offered Opus; macOS native audio pipeline negotiating IMA-ADPCM "
+                 "Client offered Opus; PulseAudio monitor pipeline negotiating IMA-ADPCM "
                  "(48kHz stereo LAN / 24kHz mono WAN)");
   }
   machine_.rate.restart(request.bitrateKbps, transportAcks);
@@ -92,7 +104,7 @@ void StreamController::onOutcome(const MediaPipeline::Outcome& outcome) {
 void StreamController::logReady(const MediaPipeline::Running& running) const {
   const auto& [capture, encoder] = running;
   machine_.log("Pipeline",
-               concat("Ready | ScreenCaptureKit + VideoToolbox ",
+               concat("Ready | X11 SHM + ", encoderName(wire::VideoCodec{encoder.activeCodec}), " ",
                       wire::codecName(wire::VideoCodec{encoder.activeCodec}), " ", capture.captureWidth, "x",
                       capture.captureHeight, "@", config_.fps, "Hz", encoder.isHdr10 ? " [HDR10]" : "",
                       " display=", carryover_.activeDisplayIndex % std::max<size_t>(capture.displayCount, 1),

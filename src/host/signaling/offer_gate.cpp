@@ -31,7 +31,7 @@ void OfferGate::handlePeerPair(const PeerOffer& offer) {
     admit_(offer);
     return;
   }
-  log_("Security", about(offer, "Assist connection requires local macOS user confirmation"));
+  log_("Security", about(offer, "Assist connection requires local desktop user confirmation"));
   questions_.remove_if(
       [](const auto& question) { return question.wait_for(0s) == std::future_status::ready; });
   questions_.push_back(std::async(std::launch::async, &OfferGate::confirm, this, offer));
@@ -39,10 +39,10 @@ void OfferGate::handlePeerPair(const PeerOffer& offer) {
 
 void OfferGate::confirm(const PeerOffer& offer) const {
   if (ask_(assistQuestion(), closing_.get_token()) != platform::ConfirmationResult::Approved) {
-    log_("Security", about(offer, "Local macOS user denied or timed out remote assist"));
+    log_("Security", about(offer, "Local desktop user denied or timed out remote assist"));
     return;
   }
-  log_("Security", about(offer, "Local macOS user approved remote assist"));
+  log_("Security", about(offer, "Local desktop user approved remote assist"));
   admit_(offer);
 }
 

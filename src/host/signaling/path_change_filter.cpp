@@ -48,7 +48,7 @@ void PathChangeFilter::report(const platform::NetworkPath& path) {
 void PathChangeFilter::note(const std::string& signature, bool satisfied) {
   const std::string previous = std::exchange(lastSignature_, signature);
   if (previous.empty()) {
-    log_("Network", "NWPathMonitor baseline: " + signature);
+    log_("Network", "rtnetlink baseline: " + signature);
   } else if (signature != previous) {
     queue_.postAfter(settleTime_,
                      [this, satisfied, number = ++changeCount_, change = previous + " -> " + signature] {
@@ -59,11 +59,11 @@ void PathChangeFilter::note(const std::string& signature, bool satisfied) {
 
 void PathChangeFilter::react(const std::string& change, bool satisfied) const {
   if (!satisfied) {
-    log_("Network", concat("NWPathMonitor path unsatisfied (", change, ")"));
+    log_("Network", concat("rtnetlink path unsatisfied (", change, ")"));
     return;
   }
   log_("Network",
-       concat("NWPathMonitor path changed (", change, ") -> refreshing candidates & re-probing route"));
+       concat("rtnetlink path changed (", change, ") -> refreshing candidates & re-probing route"));
   onChanged_();
 }
 

@@ -15,6 +15,10 @@ using Status = platform::WebSocket::Received::Status;
 constexpr std::string_view kTag = "Signaling";
 constexpr Micros kConnectTimeout = 15s;
 
+/// This agent shares no files: it answers every file request with this, so that the viewer's file
+/// sheet says so at once instead of waiting for an answer that never comes.
+constexpr std::string_view kNoFileSharing = "这台电脑不共享文件";
+
 /// Both messages that the agent sends say how to reach it.
 std::string announcement(nlohmann::json message, const Reachability& reachability) {
   message["nat_type"] = reachability.natType;
@@ -83,7 +87,7 @@ void SignalingClient::runSignalingOnce(const std::stop_token& stop) {
 
   for (auto received = socket.receive(1h); received.status != Status::kClosed;
        received = socket.receive(1h)) {
-    if (received.status == Status::kMessage) handleMessage(received.text);
+    if (received.status == Status::kMessage) handleMessage(socket, received.text);
   }
   if (!stop.stop_requested()) log_(kTag, "Disconnected: " + socket.error());
 
@@ -99,14 +103,25 @@ bool SignalingClient::registerOn(platform::WebSocket& socket) {
   return true;
 }
 
-void SignalingClient::handleMessage(std::string_view text) const {
+void SignalingClient::handleMessage(platform::WebSocket& socket, std::string_view text) const {
   const auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   const std::string type = textOr(field(message, "type"), "");
   if (type == "peer_pair" || type == "peer_candidates") {
     options_.onOffer(parsePeerOffer(message));
+  } else if (type == "file_req") {
+    refuseFileRequest(socket, message);
   } else if (type == "auth_error") {
     log_(kTag, concat(type, ": ", textOr(field(message, "error"), "")));
   }
+}
+
+void SignalingClient::refuseFileRequest(platform::WebSocket& socket, const nlohmann::json& request) const {
+  const nlohmann::json& id = field(request, "req_id");
+  if (id.is_null()) return;
+  socket.send(
+      nlohmann::json{{"type", "file_resp"}, {"req_id", id}, {"ok", false}, {"error", kNoFileSharing}}.dump(
+          -1, ' ', false, nlohmann::json::error_handler_t::replace));
+  log_(kTag, "Refused a file request: this agent shares no files");
 }
 
 }  // namespace quorvane::host

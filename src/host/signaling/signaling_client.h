@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
 #include <thread>
 
@@ -42,7 +44,8 @@ class SignalingClient {
   void keepRegistered(const std::stop_token& stop);
   void runSignalingOnce(const std::stop_token& stop);
   [[nodiscard]] bool registerOn(platform::WebSocket& socket);
-  void handleMessage(std::string_view text) const;
+  void handleMessage(platform::WebSocket& socket, std::string_view text) const;
+  void refuseFileRequest(platform::WebSocket& socket, const nlohmann::json& request) const;
 
   const Options options_;
   const LogSink log_;

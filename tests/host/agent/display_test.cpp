@@ -57,7 +57,7 @@ TEST_F(AgentDisplays, StreamsAVirtualDisplayAndRemovesItWhenTheSessionEnds) {
   EXPECT_THAT(xrandr(), HasSubstr("Quorvane"));
 
   viewer_.command(ControlCommandCode::GracefulDisconnect);
-  ASSERT_TRUE(logs("Destroyed CGVirtualDisplay id="));
+  ASSERT_TRUE(logs("Destroyed XRandR virtual display id="));
   EXPECT_THAT(xrandr(), Not(HasSubstr("Quorvane")));
 }
 

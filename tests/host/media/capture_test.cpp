@@ -195,7 +195,7 @@ TEST(Capture, SaysWhyWhenThereIsNoDesktop) {
   Broadcast broadcast;
   EXPECT_FALSE(broadcast.start());
   EXPECT_FALSE(broadcast.capturer->supportsVirtualDisplay());
-  EXPECT_THAT(broadcast.log(), HasSubstr("[Capture] ScreenCaptureKit start failed: cannot connect"));
+  EXPECT_THAT(broadcast.log(), HasSubstr("[Capture] X11 SHM capture start failed: cannot connect"));
 }
 
 TEST(Capture, GoesOnWithoutSoundOrAVirtualDisplay) {
@@ -242,8 +242,8 @@ TEST(VirtualDisplay, AppearsBesideTheDesktopChangesItsModeAndGoesAway) {
   const auto second = broadcast.start({.width = 1600, .height = 900, .wantVirtualDisplay = true});
   ASSERT_TRUE(second);
   EXPECT_EQ(second->captureHeight, 900);
-  EXPECT_THAT(broadcast.log(), HasSubstr(concat("Reconfigured CGVirtualDisplay id=", first->activeDisplayId,
-                                                " -> 1600x900@60Hz")));
+  EXPECT_THAT(broadcast.log(), HasSubstr(concat("Reconfigured XRandR virtual display id=",
+                                                first->activeDisplayId, " -> 1600x900@60Hz")));
   EXPECT_THAT(run({"xrandr"}), HasSubstr("current 2880 x 900"));
 
   EXPECT_EQ(broadcast.start().value().displayCount, 1u);

@@ -72,30 +72,31 @@ class VirtualDisplayManager : public testing::Test {
 
 TEST_F(VirtualDisplayManager, ReusesSwitchesOrReplacesItsOneDisplay) {
   EXPECT_EQ(manager_.ensureDisplay(1921, 1081, 144), 100U);
-  EXPECT_EQ(taken(), std::pair(std::vector<std::string>{"create 1920x1080@120"},
-                               std::vector<std::string>{
-                                   "Created CGVirtualDisplay id=100 (1920x1080@120Hz, max=2560x1600)"}));
+  EXPECT_EQ(taken(),
+            std::pair(std::vector<std::string>{"create 1920x1080@120"},
+                      std::vector<std::string>{
+                          "Created XRandR virtual display id=100 (1920x1080@120Hz, max=2560x1600)"}));
 
   EXPECT_EQ(manager_.ensureDisplay(1920, 1080, 121), 100U);
   EXPECT_EQ(taken(), std::pair(std::vector<std::string>{}, std::vector<std::string>{}));
 
   EXPECT_EQ(manager_.ensureDisplay(2560, 1440, 60), 100U);
-  EXPECT_EQ(taken(),
-            std::pair(std::vector<std::string>{"apply 2560x1440@60"},
-                      std::vector<std::string>{"Reconfigured CGVirtualDisplay id=100 -> 2560x1440@60Hz"}));
-
-  EXPECT_EQ(manager_.ensureDisplay(5000, 3000, 60), 101U);
   EXPECT_EQ(
       taken(),
-      std::pair(std::vector<std::string>{"remove 100", "create 3840x2160@60"},
-                std::vector<std::string>{"Created CGVirtualDisplay id=101 (3840x2160@60Hz, max=3840x2160)"}));
+      std::pair(std::vector<std::string>{"apply 2560x1440@60"},
+                std::vector<std::string>{"Reconfigured XRandR virtual display id=100 -> 2560x1440@60Hz"}));
+
+  EXPECT_EQ(manager_.ensureDisplay(5000, 3000, 60), 101U);
+  EXPECT_EQ(taken(), std::pair(std::vector<std::string>{"remove 100", "create 3840x2160@60"},
+                               std::vector<std::string>{
+                                   "Created XRandR virtual display id=101 (3840x2160@60Hz, max=3840x2160)"}));
 
   manager_.destroy();
   manager_.destroy();
   EXPECT_EQ(taken(),
             std::pair(std::vector<std::string>{"remove 101"},
                       std::vector<std::string>{
-                          "Destroyed CGVirtualDisplay id=101 -> physical display topology restored"}));
+                          "Destroyed XRandR virtual display id=101 -> physical display topology restored"}));
 }
 
 TEST_F(VirtualDisplayManager, ReplacesADisplayThatRefusesAModeWithoutSayingSo) {
@@ -105,7 +106,7 @@ TEST_F(VirtualDisplayManager, ReplacesADisplayThatRefusesAModeWithoutSayingSo) {
   EXPECT_EQ(manager_.ensureDisplay(1280, 720, 60), 101U);
   const auto [calls, lines] = taken();
   EXPECT_THAT(calls, ElementsAre("apply 1280x720@60", "remove 100", "create 1280x720@60"));
-  EXPECT_THAT(lines, ElementsAre(testing::StartsWith("Created CGVirtualDisplay id=101 ")));
+  EXPECT_THAT(lines, ElementsAre(testing::StartsWith("Created XRandR virtual display id=101 ")));
 }
 
 TEST_F(VirtualDisplayManager, SaysWhyWhenNoDisplayCanBeMade) {
@@ -113,12 +114,12 @@ TEST_F(VirtualDisplayManager, SaysWhyWhenNoDisplayCanBeMade) {
   EXPECT_FALSE(manager_.isSupported());
   EXPECT_EQ(manager_.ensureDisplay(1920, 1080, 60), std::nullopt);
   EXPECT_EQ(taken().second,
-            std::vector<std::string>{"CGVirtualDisplay runtime classes unavailable on this macOS build"});
+            std::vector<std::string>{"XRandR virtual display unavailable: the X server has no spare output"});
 
   outputs_.canCreate = true;
   outputs_.failsToCreate = true;
   EXPECT_EQ(manager_.ensureDisplay(1920, 1080, 60), std::nullopt);
-  EXPECT_EQ(taken().second, std::vector<std::string>{"CGVirtualDisplay initWithDescriptor: failed"});
+  EXPECT_EQ(taken().second, std::vector<std::string>{"XRandR virtual display mode setup failed"});
 
   manager_.destroy();
   EXPECT_THAT(taken().second, IsEmpty());

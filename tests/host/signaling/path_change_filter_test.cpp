@@ -27,9 +27,9 @@ TEST(PathChangeFilter, ABurstGivesOneReactionAndALostPathNone) {
 
   using testing::StartsWith;
   EXPECT_THAT(events.all(),
-              testing::ElementsAre("NWPathMonitor baseline: satisfied[v4=1,v6=0,if=w:wifi]",
-                                   StartsWith("NWPathMonitor path changed (unsatisfied["), "reaction",
-                                   StartsWith("NWPathMonitor path unsatisfied (satisfied[")));
+              testing::ElementsAre("rtnetlink baseline: satisfied[v4=1,v6=0,if=w:wifi]",
+                                   StartsWith("rtnetlink path changed (unsatisfied["), "reaction",
+                                   StartsWith("rtnetlink path unsatisfied (satisfied[")));
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST(PolicyLoader, OnlyAGoodReplyReplacesTheCache) {
                               "cold_guard=2000ms, fec_brk=36.0%)") > 0;
   }));
   EXPECT_EQ(remotePolicyUrl("wss://a.test:8443/ws"),
-            "https://a.test:8443/api/v1/client/capabilities?platform=macos");
-  EXPECT_EQ(remotePolicyUrl("ws://a.test/ws?x=1"), "http://a.test/api/v1/client/capabilities?platform=macos");
+            "https://a.test:8443/api/v1/client/capabilities?platform=linux");
+  EXPECT_EQ(remotePolicyUrl("ws://a.test/ws?x=1"), "http://a.test/api/v1/client/capabilities?platform=linux");
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(MisbehavingService, AsksForTheNoticesOfThisPlatformAndVersionAtStartUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return auth->versionPolicy() && !auth->popupResources().isEmpty(); }));
   for (const ScriptedHttpServer::Request& request : server.requests()) {
     if (request.path == "/api/app/popups") {
-      EXPECT_TRUE(request.query.startsWith("platform=macos&app_version=2.7.2&build_number=11&arch="))
+      EXPECT_TRUE(request.query.startsWith("platform=linux&app_version=2.7.2&build_number=11&arch="))
           << request.query.toStdString();
       EXPECT_TRUE(request.query.contains("&locale=")) << request.query.toStdString();
       EXPECT_EQ(request.headers.value("authorization"), "Bearer kept");
@@ -282,8 +282,8 @@ TEST_F(MisbehavingService, SendsTheHeadersAndBodyOfASignIn) {
   EXPECT_EQ(body,
             app::Json::parse(R"({"phone":"13812345678","password":" pass word ",
       "captchaVerification":"tok---pt","device_name":")" +
-                             AuthService::localDeviceName().toStdString() + R"(","platform":"macos"})"));
-  EXPECT_EQ(sent.headers.value("x-quorvane-platform"), "macos");
+                             AuthService::localDeviceName().toStdString() + R"(","platform":"linux"})"));
+  EXPECT_EQ(sent.headers.value("x-quorvane-platform"), "linux");
   EXPECT_EQ(sent.headers.value("x-quorvane-version"), "2.7.2");
   EXPECT_EQ(sent.headers.value("x-quorvane-build"), "11");
   EXPECT_EQ(sent.headers.value("content-type"), "application/json; charset=utf-8");

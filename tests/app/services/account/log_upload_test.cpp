@@ -68,7 +68,7 @@ class LogUploads : public AccountTest {
   std::unique_ptr<AutoLogUploader> uploader;
 };
 
-const QString kHead = QStringLiteral("version=2.7.2 (build 11) | platform=macos");
+const QString kHead = QStringLiteral("version=2.7.2 (build 11) | platform=linux");
 
 TEST_F(LogUploads, SendOnlyTheLinesThatCameSinceTheLastUpload) {
   hostLog.append("[Host] started");
