@@ -15,7 +15,7 @@ struct HostReadings {
   bool signalingOnline = false;
   int activeUdpPort = kDefaultUdpPort;
   QString natLabel = QStringLiteral("探测中...");
-  QString pipelineLabel = QStringLiteral("ScreenCaptureKit · VideoToolbox HDR10");
+  QString pipelineLabel = QStringLiteral("X11 SHM · x264 / x265");
   QString statusText = QStringLiteral("未启动");
 };
 

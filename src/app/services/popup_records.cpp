@@ -5,11 +5,15 @@
 #include <array>
 
 #include "app/services/json_values.h"
+#include "base/build_defaults.h"
 
 namespace quorvane::app {
 namespace {
 
 const Json kEmptyList = Json::array();
+/// The key of this computer's own download among a reply's "download_urls".
+const QString kOwnPlatform =
+    QString::fromLatin1(kAppPlatform.data(), static_cast<qsizetype>(kAppPlatform.size()));
 
 /// The entries of an object value, in the order the reply has them; none when it is no object.
 std::vector<std::pair<std::string, Json>> objectEntries(const Json& object, const char* key) {
@@ -68,7 +72,7 @@ QString AppVersionPolicy::normalizePlatformKey(const QString& key) {
 }
 
 QString AppVersionPolicy::resolveDownloadUrl() const {
-  const QString url = downloadUrls.value(QStringLiteral("macos")).trimmed();
+  const QString url = downloadUrls.value(kOwnPlatform).trimmed();
   return url.isEmpty() ? downloadUrl.trimmed() : url;
 }
 
@@ -167,7 +171,7 @@ bool PopupResource::hasRenderableContent() const {
 }
 
 QString PopupResource::resolveDownloadUrlFor(const QString& fallback) const {
-  const QString own = downloadUrls.value(QStringLiteral("macos")).trimmed();
+  const QString own = downloadUrls.value(kOwnPlatform).trimmed();
   if (isSafeHttpUrl(own)) return own;
   return isSafeHttpUrl(fallback) ? fallback.trimmed() : QString();
 }

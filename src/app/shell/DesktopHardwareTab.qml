@@ -29,7 +29,7 @@ DesktopPageContainer {
     Text {
         width: root.contentWidth
         elide: Text.ElideRight
-        text: "实时监测本机 DXGI 采集 / WMF 硬编管线与物理息屏安全保护"
+        text: "实时监测本机 X11 SHM 采集 / x264 软编管线与物理息屏安全保护"
         textFormat: Text.PlainText
         font: AppTheme.textFont(12.5, 400)
         color: AppTheme.colors.textSecondary
@@ -86,9 +86,9 @@ DesktopPageContainer {
             height: root.sideBySide ? topCards.pairHeight : implicitHeight
             title: "显卡采集与编码流水线"
             iconName: "gpu-card"
-            HardwareInfoRow { width: parent.width; label: "采集管线"; value: "DXGI FP16 HDR · 3 线程 NV12 环" }
+            HardwareInfoRow { width: parent.width; label: "采集管线"; value: "X11 SHM BGRA · XDamage 增量 · BT.709 I420" }
             HardwareInfoRow { objectName: "encoderRow"; width: parent.width; label: "当前编码器"; value: vm.pipelineLabel; mono: true }
-            HardwareInfoRow { width: parent.width; label: "HDR 兼容映射"; value: "自动检测白点 · 硬件直出 SDR"; highlightOk: true }
+            HardwareInfoRow { width: parent.width; label: "HDR 兼容映射"; value: "X11 桌面为 SDR · BT.709 直出"; highlightOk: true }
             HardwareInfoRow {
                 objectName: "statusRow"
                 width: parent.width

@@ -52,7 +52,8 @@ TEST(PopupResource, ReadsANoticeWithItsFallbacks) {
       "id":" a ", "priority":12.9, "layout":"SHEET", "frequency":"weekly", "body_format":"Markdown",
       "content":"  keep my blanks ", "image_url":"https:///nohost.png",
       "actions":[{"label":"  "}, {"label":"去看看","style":"Danger","action_type":"open_url","close_after":false}],
-      "download_urls":{" MacOS ":" https://example.com/q.dmg ", "win":"ftp://example.com/q.exe"},
+      "download_urls":{" MacOS ":" https://example.com/q.dmg ", " Linux ":" https://example.com/q.deb ",
+                       "win":"ftp://example.com/q.exe"},
       "blocks":[{"items":[" one ", "", null, 2]}, "not a block"]})"));
   ASSERT_TRUE(resource);
   EXPECT_EQ(resource->id, QStringLiteral("a"));
@@ -67,9 +68,11 @@ TEST(PopupResource, ReadsANoticeWithItsFallbacks) {
   EXPECT_EQ(resource->actions[0].style, QStringLiteral("danger"));
   EXPECT_EQ(resource->actions[0].actionType, QStringLiteral("open_url"));
   EXPECT_FALSE(resource->actions[0].closeAfter);
-  EXPECT_EQ(resource->downloadUrls, (QMap<QString, QString>{{"macos", "https://example.com/q.dmg"}}));
+  EXPECT_EQ(resource->downloadUrls, (QMap<QString, QString>{{"macos", "https://example.com/q.dmg"},
+                                                            {"linux", "https://example.com/q.deb"}}));
+  // This computer's own download, never another system's.
   EXPECT_EQ(resource->resolveDownloadUrlFor("https://fallback.example"),
-            QStringLiteral("https://example.com/q.dmg"));
+            QStringLiteral("https://example.com/q.deb"));
   ASSERT_EQ(resource->blocks.size(), 1);
   EXPECT_EQ(resource->blocks[0].items, (QStringList{"one", "2"}));
   EXPECT_EQ(resource->blocks[0].type, QStringLiteral("paragraph"));
@@ -82,8 +85,9 @@ TEST(PopupResource, ReadsANoticeWithItsFallbacks) {
   EXPECT_FALSE(PopupResource::listFromJson(Json::parse(R"([{"id":"x"}, {"priority":"high"}])")));
 
   const auto policy = AppVersionPolicy::fromJson(Json::parse(R"({"download_url":" https://example.com/all ",
-      "download_urls":{"darwin":"  ", "win32":"https://example.com/w"}})"));
-  EXPECT_EQ(policy.downloadUrls, (QMap<QString, QString>{{"windows", "https://example.com/w"}}));
+      "download_urls":{"darwin":"https://example.com/m", "linux":"  ", "win32":"https://example.com/w"}})"));
+  EXPECT_EQ(policy.downloadUrls, (QMap<QString, QString>{{"macos", "https://example.com/m"},
+                                                         {"windows", "https://example.com/w"}}));
   EXPECT_EQ(policy.resolveDownloadUrl(), QStringLiteral("https://example.com/all"));
 }
 

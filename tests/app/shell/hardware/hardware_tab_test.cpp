@@ -81,7 +81,7 @@ TEST_F(HardwareTabTest, ShowsTheAgentsStatesAndEveryButtonRestartsIt) {
   EXPECT_EQ(model()->phase(), QStringLiteral("stopped"));
   EXPECT_EQ(valueOf("statusRow"), QStringLiteral("未启动"));
   EXPECT_TRUE(textOf("agentNoteText").startsWith(QStringLiteral("被控引擎未运行")));
-  EXPECT_EQ(valueOf("encoderRow"), QStringLiteral("ScreenCaptureKit · VideoToolbox HDR10"));
+  EXPECT_EQ(valueOf("encoderRow"), QStringLiteral("X11 SHM · x264 / x265"));
   EXPECT_EQ(valueOf("vddRow"), QStringLiteral("未安装（当前为软件黑屏遮罩兜底）"));
   EXPECT_EQ(valueOf("gamepadRow"),
             QStringLiteral("未安装（主控端连接实体手柄时需在宿主机安装 MIT 开源 ViGEmBus 驱动）"));
