@@ -104,9 +104,7 @@ void ViewerSession::start() {
     emit changed();
   });
   if (autoConnect_) connectNow();
-  CornerHudService::instance().showConnecting(displayName_, [self = QPointer(this)] {
-    if (self) self->disconnectAndBack();
-  });
+  followOnCard();
   statsSub_ = engine_.statsStream().listen([this](const StreamStats& stats) { onStats(stats); });
 }
 
@@ -120,11 +118,13 @@ void ViewerSession::connectNow() {
   errorText_.reset();
   stats_ = initialStats();
   emit changed();
+  if (started_) followOnCard();
   const AuthService* auth = SessionServices::current().auth;
   engine_.connectP2p(id, password_, auth != nullptr ? auth->token() : QString(), *config_)
       .onFailed(this, [this](const std::exception& error) {
         errorText_ = connectFailureText(error);
         emit changed();
+        followOnCard();
       });
 }
 
@@ -143,13 +143,38 @@ void ViewerSession::onStats(const StreamStats& stats) {
   }
   input_.setSourceSize({sourceWidth(), sourceHeight()});
   emit changed();
+  followOnCard();
   if (stats.connected && !wasConnected) {
-    showConnectedCard();
     // A new pairing starts unmuted on the engine's side: the mute shown must hold there too.
     if (audioMuted_) engine_.setAudioMuted(true);
   } else if (stats.connected && wasRelay && !stats.isRelay) {
     CornerHudService::instance().showNetworkNotice(session_texts::directAgainNotice(stats));
   }
+}
+
+void ViewerSession::followOnCard() {
+  if (disconnecting_) {
+    if (cardShows_) CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
+    cardShows_.reset();
+    return;
+  }
+  const int mode = capsuleMode();
+  const QString reason = errorText_.value_or(QString());
+  if (cardShows_ && cardShows_->first == mode && cardShows_->second == reason) return;
+  cardShows_ = {mode, reason};
+  if (mode == Error) {
+    CornerHudService::instance().showConnectFailed(displayName_, reason);
+  } else if (mode == LiveCompact) {
+    showConnectedCard();
+  } else {
+    showConnectingCard();
+  }
+}
+
+void ViewerSession::showConnectingCard() {
+  CornerHudService::instance().showConnecting(displayName_, [self = QPointer(this)] {
+    if (self) self->disconnectAndBack();
+  });
 }
 
 void ViewerSession::showConnectedCard() {
@@ -220,6 +245,7 @@ void ViewerSession::disconnectAndBack() {
   veilVisible_ = reducedMotion_ || !veilWasDone;
   input_.releaseAll();
   emit changed();
+  followOnCard();
   engine_.disconnect();
   if (reducedMotion_) {
     emit leaveRequested();

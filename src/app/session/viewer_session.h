@@ -148,6 +148,10 @@ class ViewerSession : public QObject {
   [[nodiscard]] QString strippedDeviceId() const;
   void connectNow();
   void onStats(const StreamStats& stats);
+  /// Brings the corner card in step with the session: connecting, connected, failed, or none once
+  /// leaving has begun. A card is sent only when what it says changes.
+  void followOnCard();
+  void showConnectingCard();
   void showConnectedCard();
 
   RemoteEngine engine_;
@@ -176,6 +180,9 @@ class ViewerSession : public QObject {
   int displayScalePercent_ = 0;
   Subscription statsSub_;
   std::unique_ptr<LiveFileTransferController> transfers_;
+  /// What the corner card shows now: `Connecting`, `LiveCompact` (connected) or `Error`, with the
+  /// failure it names; nothing before the start and once the card is gone.
+  std::optional<std::pair<int, QString>> cardShows_;
 };
 
 }  // namespace quorvane::app

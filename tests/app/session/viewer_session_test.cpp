@@ -78,6 +78,41 @@ TEST_F(ViewerSessionTest, FailedPairingShowsTheErrorAndRetryConnectsAgain) {
   EXPECT_TRUE(session->live());
 }
 
+// The corner card says what the screen says: a failed attempt replaces "正在连接…", a retry brings
+// it back, a lost session is connecting again, and leaving removes the card.
+TEST_F(ViewerSessionTest, TheCornerCardFollowsTheSession) {
+  const auto cardsSent = [&] {
+    QStringList cards;
+    for (const auto& call : engine.callsOf("hudShowOrUpdateCard")) {
+      const QVariantMap card = call.arguments.toMap();
+      cards << card.value("title").toString() + " | " + card.value("subtitle").toString();
+    }
+    for (int i = 0; i < callsOf("hudDismissCard"); ++i) cards << QStringLiteral("(gone)");
+    engine.forgetCalls();
+    return cards;
+  };
+  const QString connecting = QStringLiteral("正在连接 书房电脑… | P2P 探测与加密握手中");
+  session->start();
+  settle();
+  EXPECT_EQ(cardsSent(), QStringList{connecting});
+
+  const QVariantMap wrongPassword{{"connected", false}, {"statusText", "设备密码错误"}, {"failed", true}};
+  engine.emitEvent(wrongPassword);
+  engine.emitEvent(wrongPassword);
+  EXPECT_EQ(cardsSent(), QStringList{"未能连接 书房电脑 | 设备密码错误"});
+
+  session->retry();
+  settle();
+  EXPECT_EQ(cardsSent(), QStringList{connecting});
+  engine.emitEvent(liveStats());
+  EXPECT_EQ(cardsSent(), QStringList{"书房电脑 已连接 | P2P 直连 · 12ms · 60fps"});
+  engine.emitEvent({{"connected", false}, {"statusText", "网络中断，正在重连…"}});
+  EXPECT_EQ(cardsSent(), QStringList{connecting});
+
+  session->disconnectAndBack();
+  EXPECT_EQ(cardsSent(), QStringList{"(gone)"});
+}
+
 TEST_F(ViewerSessionTest, RefusedConnectShowsTheEngineText) {
   engine.answer("connectP2p",
                 [](const QVariant&) { return app::MethodAnswer::error("OFFLINE", "对方设备不在线"); });
@@ -85,6 +120,10 @@ TEST_F(ViewerSessionTest, RefusedConnectShowsTheEngineText) {
   settle();
   EXPECT_EQ(session->capsuleMode(), ViewerSession::Error);
   EXPECT_EQ(session->statusLine(), "对方设备不在线");
+  const auto cards = engine.callsOf("hudShowOrUpdateCard");
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cards.back().arguments.toMap().value("title"), "未能连接 书房电脑");
+  EXPECT_EQ(cards.back().arguments.toMap().value("subtitle"), "对方设备不在线");
 }
 
 TEST_F(ViewerSessionTest, WithoutACodeNothingConnects) {
