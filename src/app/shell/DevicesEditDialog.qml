@@ -2,8 +2,8 @@ import QtQuick
 import Quorvane.Design
 import Quorvane.Shell
 
-// Adds a remote computer by its code, or edits a saved one. A blank code keeps the dialog open
-// without a message.
+// Adds a remote computer by its code, or edits a saved one. A blank code keeps the dialog open and
+// says what is missing, on a line whose place is kept, so that nothing moves under the pointer.
 Column {
     id: root
 
@@ -11,6 +11,8 @@ Column {
     property DevicesTabViewModel model: null
     // The saved device being edited, or null when adding.
     property var existing: null
+    property string error: ""
+    property int errorCount: 0
 
     Component.onCompleted: {
         const handed = ShellDialogs.context
@@ -28,8 +30,14 @@ Column {
     }
 
     function submit() {
-        if (root.model.saveDevice(root.existing ? root.existing.id : "", nameField.text, codeField.text, passwordField.text))
+        const refusal = root.model.saveDevice(root.existing ? root.existing.id : "", nameField.text, codeField.text, passwordField.text)
+        if (refusal === "") {
             root.dialog.close(true)
+            return
+        }
+        root.error = refusal
+        root.errorCount += 1
+        codeField.input.forceActiveFocus()
     }
 
     width: 380
@@ -65,6 +73,24 @@ Column {
         obscure: true
         mono: true
         onSubmitted: root.submit()
+    }
+    QvErrorShake {
+        width: parent.width
+        height: errorLine.implicitHeight
+        trigger: root.errorCount > 0 ? root.errorCount : -1
+        Text {
+            id: errorLine
+            objectName: "deviceError"
+            width: parent.width
+            wrapMode: Text.Wrap
+            // A blank keeps the line's height while there is nothing to say.
+            text: root.error !== "" ? root.error : " "
+            opacity: root.error !== "" ? 1 : 0
+            Accessible.ignored: root.error === ""
+            textFormat: Text.PlainText
+            font: AppTheme.textFont(12, 400)
+            color: AppTheme.colors.error
+        }
     }
     Row {
         anchors.right: parent.right

@@ -16,6 +16,7 @@ namespace {
 
 const QString kWallpaperTag = QStringLiteral("device_wallpaper_");
 const QString kCapsuleTag = QStringLiteral("qv_session_capsule_");
+const QString kCodeMissing = QStringLiteral("请填写设备代码");
 
 bool anyContains(std::initializer_list<QString> fields, const QString& needle) {
   return std::any_of(fields.begin(), fields.end(),
@@ -136,10 +137,10 @@ void DevicesTabViewModel::removeAccountDevice(const QString& deviceId) {
   });
 }
 
-bool DevicesTabViewModel::saveDevice(const QString& existingId, const QString& name, const QString& code,
-                                     const QString& password) {
+QString DevicesTabViewModel::saveDevice(const QString& existingId, const QString& name, const QString& code,
+                                        const QString& password) {
   const QString cleanCode = withoutWhitespace(code);
-  if (cleanCode.isEmpty()) return false;
+  if (cleanCode.isEmpty()) return kCodeMissing;
   std::optional<SavedDevice> existing;
   if (!existingId.isEmpty()) {
     for (const SavedDevice& device : store_->devices()) {
@@ -166,7 +167,7 @@ bool DevicesTabViewModel::saveDevice(const QString& existingId, const QString& n
   } else {
     store_->upsertDevice(device);
   }
-  return true;
+  return {};
 }
 
 void DevicesTabViewModel::connectAccountDevice(const QString& deviceId) {

@@ -56,11 +56,12 @@ class DevicesTabViewModel : public QObject {
   Q_INVOKABLE void removeSaved(const QString& id);
   /// A refusal, or a service out of reach, is told by `failed`; the device stays listed.
   Q_INVOKABLE void removeAccountDevice(const QString& deviceId);
-  /// Adds a device by code (`existingId` empty) or changes one. False, storing nothing, when the
-  /// code is blank. A device whose code changes is stored under the id of its new code, in its
-  /// place, so it meets the entry that a connection to that code keeps.
-  Q_INVOKABLE bool saveDevice(const QString& existingId, const QString& name, const QString& code,
-                              const QString& password);
+  /// Adds a device by code (`existingId` empty) or changes one, and gives an empty text. When the
+  /// code is blank it stores nothing and gives the text that says what is missing. A device whose
+  /// code changes is stored under the id of its new code, in its place, so it meets the entry that a
+  /// connection to that code keeps.
+  Q_INVOKABLE QString saveDevice(const QString& existingId, const QString& name, const QString& code,
+                                 const QString& password);
   Q_INVOKABLE void connectAccountDevice(const QString& deviceId);
   Q_INVOKABLE void connectSaved(const QString& id);
 

@@ -38,13 +38,22 @@ class DevicesTab : public ManageTest {
 };
 
 TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
-  // A blank code keeps the dialog open and stores nothing.
+  // A blank code keeps the dialog open, stores nothing and says what is missing, moving nothing.
   click("addDevice");
   typeInto("deviceCodeField", QStringLiteral("   "));
+  const auto placeOf = [&](const char* name) { return item(name)->mapToScene({0, 0}); };
+  const QPointF save = placeOf("deviceSave");
+  const QPointF password = placeOf("devicePasswordField");
+  EXPECT_EQ(item("deviceError")->opacity(), 0);
   click("deviceSave");
   QTest::qWait(300);
   EXPECT_FALSE(visible("deviceCodeField").isEmpty());
   EXPECT_TRUE(store->devices().isEmpty());
+  EXPECT_EQ(item("deviceError")->property("text").toString(), QStringLiteral("请填写设备代码"));
+  EXPECT_EQ(item("deviceError")->opacity(), 1);
+  EXPECT_EQ(placeOf("deviceSave"), save);
+  EXPECT_EQ(placeOf("devicePasswordField"), password);
+  shoot(QStringLiteral("devices-add-missing-code"));
   click("deviceCancel");
   QTest::qWait(400);
 
