@@ -214,37 +214,42 @@ Rectangle {
                         color: captchaRow.ink
                     }
                 }
-                QvAnimatedCollapse {
+                // The error's place is kept while there is none, so that a message moves no field
+                // under the pointer; only one longer than a line makes room for the rest.
+                Item {
+                    id: errorSlot
+                    objectName: "errorSlot"
+                    readonly property real oneLine: lineProbe.implicitHeight + 18
                     width: parent.width
-                    open: vm.errorText !== ""
-                    duration: 240
-                    Column {
-                        width: form.width
-                        Item { width: 1; height: 12 }
-                        QvErrorShake {
-                            width: parent.width
-                            height: errorBox.height
-                            trigger: vm.errorCount > 0 ? vm.errorCount : -1
-                            QvSquircle {
-                                id: errorBox
-                                width: form.width
-                                height: errorLine.implicitHeight + 18
-                                radius: 10
-                                color: "#1AEF4444"
-                                borderColor: "#66EF4444"
-                                borderWidth: AppTheme.hairline
-                                Text {
-                                    id: errorLine
-                                    objectName: "errorText"
-                                    x: 12
-                                    y: 9
-                                    width: parent.width - 24
-                                    text: vm.errorText
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font: AppTheme.textFont(12.5, 400)
-                                    color: AppTheme.colors.error
-                                }
+                    height: 12 + Math.max(oneLine, errorBox.height)
+                    Text { id: lineProbe; visible: false; text: "验"; textFormat: Text.PlainText; font: errorLine.font }
+                    QvErrorShake {
+                        y: 12
+                        width: parent.width
+                        height: errorBox.height
+                        trigger: vm.errorCount > 0 ? vm.errorCount : -1
+                        opacity: vm.errorText !== "" ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 240; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
+                        QvSquircle {
+                            id: errorBox
+                            width: form.width
+                            height: errorLine.implicitHeight + 18
+                            radius: 10
+                            color: "#1AEF4444"
+                            borderColor: "#66EF4444"
+                            borderWidth: AppTheme.hairline
+                            Text {
+                                id: errorLine
+                                objectName: "errorText"
+                                x: 12
+                                y: 9
+                                width: parent.width - 24
+                                text: vm.errorText
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: AppTheme.textFont(12.5, 400)
+                                color: AppTheme.colors.error
                             }
                         }
                     }

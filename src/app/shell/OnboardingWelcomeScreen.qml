@@ -154,13 +154,16 @@ Rectangle {
                             }
                         }
                     }
+                    // Its place is kept while hidden, so that the hint moves no button under the pointer.
                     Column {
-                        visible: vm.showAgreeError
                         width: parent.width
                         Item { width: 1; height: 6 }
                         Text {
                             objectName: "agreeError"
                             width: parent.width
+                            opacity: vm.showAgreeError ? 1 : 0
+                            Accessible.ignored: !vm.showAgreeError
+                            Behavior on opacity { NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 150 } }
                             wrapMode: Text.Wrap
                             text: "请先勾选同意《用户服务协议》和《隐私政策》"
                             textFormat: Text.PlainText

@@ -201,6 +201,14 @@ class FirstRunFlow : public ShellTest {
 
   [[nodiscard]] QString key() const { return root->property("key").toString(); }
 
+  /// Where each of these items stands in the window, once any motion has ended.
+  std::vector<QPointF> placesOf(std::initializer_list<const char*> names) {
+    QTest::qWait(400);
+    std::vector<QPointF> places;
+    for (const char* name : names) places.push_back(item(name) ? item(name)->mapToScene({0, 0}) : QPointF());
+    return places;
+  }
+
   // Drawn without OpenGL: the window system here is off screen.
   const bool softwareRendering = [] {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -227,8 +235,13 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
   // First start: the terms.
   ASSERT_EQ(key(), QStringLiteral("onboarding"));
   shoot(QStringLiteral("onboarding"));
+  // A message moves nothing under the pointer: the next click lands where it was aimed.
+  const auto termsControls = {"consentBox", "acceptButton", "declineButton"};
+  const auto termsPlaces = placesOf(termsControls);
   click("acceptButton");
   EXPECT_TRUE(item("agreeError") != nullptr);
+  EXPECT_EQ(item("agreeError")->opacity(), 1);
+  EXPECT_EQ(placesOf(termsControls), termsPlaces);
   shoot(QStringLiteral("onboarding-hint"));
   click("agreementLink");
   ASSERT_NE(item("legalText"), nullptr);
@@ -268,18 +281,27 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
 
   // Registration: the form's errors in their order, then a real drag of the captcha.
   shoot(QStringLiteral("sign-in"));
+  const auto signInFields = {"modeSwitch", "phoneField", "passwordField", "captchaRow", "submitButton"};
+  const auto signInPlaces = placesOf(signInFields);
   click("submitButton");
   EXPECT_EQ(textOf("errorText"), QStringLiteral("请输入有效的手机号"));
+  EXPECT_EQ(placesOf(signInFields), signInPlaces);
+  shoot(QStringLiteral("sign-in-error"));
   click("modeSwitch", {0.75, 0.5});
+  const auto registerFields = {"phoneField",        "passwordField", "nicknameField",
+                               "confirmationField", "captchaRow",    "submitButton"};
+  const auto registerPlaces = placesOf(registerFields);
   type("phoneField", QStringLiteral("138 1234-5678"));
   type("passwordField", QStringLiteral("12345"));
   type("confirmationField", QStringLiteral("different"));
   type("nicknameField", QStringLiteral("书房的电脑"));
   click("submitButton");
   EXPECT_EQ(textOf("errorText"), QStringLiteral("密码长度至少为 6 位"));
+  EXPECT_EQ(placesOf(registerFields), registerPlaces);
   type("passwordField", QStringLiteral("6"));
   click("submitButton");
   EXPECT_EQ(textOf("errorText"), QStringLiteral("两次输入的密码不一致"));
+  EXPECT_EQ(placesOf(registerFields), registerPlaces);
   shoot(QStringLiteral("register-error"));
   click("confirmationField");
   QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
