@@ -278,18 +278,31 @@ Item {
                 inactiveColor: "#FFFBBF24"
                 size: root.hasRows ? 6.5 : 6
             }
+            // Its place is kept from the first figures on, so that the buttons beside it hold still.
             QvLatencySparkline {
-                visible: QvCapsuleLook.showsSparkline(root.connected, root.rttHistory.length)
+                visible: root.connected
+                opacity: QvCapsuleLook.showsSparkline(root.connected, root.rttHistory.length) ? 1 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 values: root.rttHistory.slice()
                 color: liveRow.dot
             }
             Text {
+                id: metricsText
                 anchors.verticalCenter: parent.verticalCenter
+                // As wide as the same line with three-digit figures, so that a round trip or a
+                // frame rate that gains or loses a digit moves nothing beside it.
+                width: Math.max(implicitWidth, root.metrics !== "" ? widestFigures.implicitWidth : 0)
                 text: root.metrics !== "" ? root.metrics : root.status
                 textFormat: Text.PlainText
                 font: AppTheme.monoStyle(root.hasRows ? 11 : 10.5, 600)
                 color: QvCapsuleLook.metricsColor(root.isRelay, root.hasRows)
+                Text {
+                    id: widestFigures
+                    visible: false
+                    text: root.metrics.replace(/\d+/g, figures => "0".repeat(Math.max(3, figures.length)))
+                    textFormat: Text.PlainText
+                    font: metricsText.font
+                }
             }
             Loader {
                 active: root.trailing !== null

@@ -110,6 +110,49 @@ TEST_F(ViewerHudScreenTest, ItsClicksWheelAndHoverNeverReachTheRemoteComputer) {
   EXPECT_TRUE(inputLines(engine).isEmpty()) << inputLines(engine).join(", ").toStdString();
 }
 
+// A click meant for one button must not land on its neighbour: the bar's buttons stay where they are
+// when the view switches between fit and 1:1, and when the figures in its middle change.
+TEST_F(ViewerHudScreenTest, KeepsItsButtonsInPlaceWhileTheViewAndTheFiguresChange) {
+  const char* const buttons[] = {"hudHome", "hudFit",      "hudQuality", "hudFiles",     "hudScreenOff",
+                                 "hudWin",  "hudKeyframe", "hudPin",     "hudDisconnect"};
+  for (const QSize size : {QSize(1180, 760), QSize(900, 620)}) {
+    SCOPED_TRACE(size.width());
+    open(size);
+    const auto places = [&] {
+      QTest::qWait(500);
+      QStringList at;
+      for (const char* name : buttons) {
+        const QRectF box =
+            item(name)->mapRectToScene(QRectF(0, 0, item(name)->width(), item(name)->height()));
+        at << QStringLiteral("%1 %2,%3 %4x%5")
+                  .arg(name)
+                  .arg(box.x())
+                  .arg(box.y())
+                  .arg(box.width())
+                  .arg(box.height());
+      }
+      return at;
+    };
+    const QStringList fitted = places();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("hudFit") + QPoint(25, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->oneToOne(); }, 1000));
+    EXPECT_EQ(places(), fitted);
+    shoot("one-to-one");
+    for (const auto& [rtt, fps] : {std::pair{3, 7}, std::pair{148, 120}, std::pair{9, 60}}) {
+      QVariantMap stats = liveStats();
+      stats["rttMs"] = rtt;
+      stats["fps"] = fps;
+      engine.emitEvent(stats);
+      EXPECT_EQ(places(), fitted) << rtt << " ms, " << fps << " fps";
+    }
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("hudFit") - QPoint(25, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->oneToOne(); }, 1000));
+    EXPECT_EQ(places(), fitted);
+    root.reset();
+    QTest::qWait(50);
+  }
+}
+
 TEST_F(ViewerHudScreenTest, HidesWhenThePointerLeavesComesBackAtTheTopEdgeAndStaysPinned) {
   open({900, 620});
   shoot("live");
