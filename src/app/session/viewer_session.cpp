@@ -40,7 +40,8 @@ ViewerSession::~ViewerSession() {
   statsSub_.cancel();
   if (!started_) return;
   transfers_->dispose();
-  CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
+  // Leaving has removed it already.
+  if (cardShows_) CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
   input_.releaseAll();
   QPointer<AutoLogUploader> uploader = SessionServices::current().logUploader;
   auto upload = [uploader] {

@@ -203,12 +203,13 @@ TEST_F(ViewerSessionTest, LeavingDisconnectsOnceAndReleasesWhatIsHeld) {
   EXPECT_EQ(inputLines(engine), (QStringList{"button 1 up 819 1456", "key 17 up"}));
   EXPECT_EQ(session->statusLine(), "正在断开…");
   EXPECT_EQ(session->capsuleMode(), ViewerSession::Connecting);
+  EXPECT_EQ(callsOf("hudDismissCard"), 1) << "the card goes as leaving starts";
 
   engine.forgetCalls();
   session.reset();
   settle();
   EXPECT_EQ(callsOf("disconnect"), 1);
-  EXPECT_EQ(callsOf("hudDismissCard"), 1);
+  EXPECT_EQ(callsOf("hudDismissCard"), 0);
 }
 
 TEST_F(ViewerSessionTest, PrivacyTogglesTheVirtualDisplay) {

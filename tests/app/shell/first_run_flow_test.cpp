@@ -240,8 +240,8 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
   const auto termsPlaces = placesOf(termsControls);
   click("acceptButton");
   EXPECT_TRUE(item("agreeError") != nullptr);
-  EXPECT_EQ(item("agreeError")->opacity(), 1);
   EXPECT_EQ(placesOf(termsControls), termsPlaces);
+  EXPECT_EQ(item("agreeError")->opacity(), 1);
   shoot(QStringLiteral("onboarding-hint"));
   click("agreementLink");
   ASSERT_NE(item("legalText"), nullptr);

@@ -41,6 +41,7 @@ TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
   // A blank code keeps the dialog open, stores nothing and says what is missing, moving nothing.
   click("addDevice");
   typeInto("deviceCodeField", QStringLiteral("   "));
+  QTest::qWait(400);  // the dialog has grown to its size
   const auto placeOf = [&](const char* name) { return item(name)->mapToScene({0, 0}); };
   const QPointF save = placeOf("deviceSave");
   const QPointF password = placeOf("devicePasswordField");
