@@ -14,6 +14,8 @@ Item {
     property real expansion: 1
     property real labelOpacity: 1
     property int badge: 0
+    // The shell's page: a change hides the tooltip.
+    property int page: -1
     readonly property bool lit: selected || hovered
 
     signal entered()
@@ -29,7 +31,10 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onHoveredChanged: if (hovered) root.entered()
     }
-    TapHandler { onTapped: root.chosen() }
+    TapHandler {
+        onPressedChanged: if (pressed) tip.dismiss()
+        onTapped: root.chosen()
+    }
 
     QvIcon {
         x: 19.5 * (1 - root.expansion) + 12 * root.expansion
@@ -72,5 +77,5 @@ Item {
             color: AppTheme.colors.textPrimary
         }
     }
-    ToolTipText { shown: root.expansion < 0.45 && hover.hovered; text: root.label }
+    ToolTipText { id: tip; objectName: "railTip"; shown: root.expansion < 0.45 && hover.hovered; page: root.page; text: root.label }
 }

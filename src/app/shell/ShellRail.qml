@@ -104,6 +104,7 @@ Rectangle {
             hovered: rail.hoveredTab === 0
             expansion: rail.railT
             labelOpacity: rail.labelOpacity
+            page: rail.vm.currentTab
             badge: 0
             onEntered: rail.hoveredTab = 0
             onChosen: rail.vm.selectTab(0)
@@ -118,6 +119,7 @@ Rectangle {
             hovered: rail.hoveredTab === 1
             expansion: rail.railT
             labelOpacity: rail.labelOpacity
+            page: rail.vm.currentTab
             badge: rail.vm.deviceBadge
             onEntered: rail.hoveredTab = 1
             onChosen: rail.vm.selectTab(1)
@@ -132,6 +134,7 @@ Rectangle {
             hovered: rail.hoveredTab === 2
             expansion: rail.railT
             labelOpacity: rail.labelOpacity
+            page: rail.vm.currentTab
             badge: 0
             onEntered: rail.hoveredTab = 2
             onChosen: rail.vm.selectTab(2)
@@ -146,6 +149,7 @@ Rectangle {
             hovered: rail.hoveredTab === 3
             expansion: rail.railT
             labelOpacity: rail.labelOpacity
+            page: rail.vm.currentTab
             badge: 0
             onEntered: rail.hoveredTab = 3
             onChosen: rail.vm.selectTab(3)
@@ -164,7 +168,7 @@ Rectangle {
         pressScale: 0.98
         accessibleName: rail.vm.hostTileTooltip
         onTapped: rail.vm.toggleHost()
-        HoverHandler { id: tileHover }
+        onPressedChanged: if (pressed) tileTip.dismiss()
         QvSquircle { anchors.fill: parent; radius: 12; color: AppTheme.colors.fill }
         QvPulseDot {
             x: 24 * (1 - rail.railT) + 12 * rail.railT
@@ -196,6 +200,6 @@ Rectangle {
             name: rail.vm.hostRunning ? "pause-fill" : "play-fill"
             color: AppTheme.colors.textSecondary
         }
-        ToolTipText { shown: tileHover.hovered; text: rail.vm.hostTileTooltip }
+        ToolTipText { id: tileTip; objectName: "hostTileTip"; shown: hostTile.hovered; page: rail.vm.currentTab; text: rail.vm.hostTileTooltip }
     }
 }

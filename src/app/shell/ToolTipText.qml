@@ -1,14 +1,25 @@
 import QtQuick
 import Quorvane.Design
 
-// A small label that floats to the right of its parent while `shown`.
+// A small label that floats to the right of its parent while `shown`. Once dismissed (on a press,
+// or when `page` changes) it stays hidden until it is shown anew, so it never covers what the press
+// brought up.
 QvSquircle {
     id: root
 
     property bool shown: false
     property string text: ""
+    property var page: undefined
+    property bool dismissed: false
 
-    visible: shown && text !== ""
+    function dismiss() {
+        dismissed = true
+    }
+
+    onShownChanged: if (shown) dismissed = false
+    onPageChanged: dismiss()
+
+    visible: shown && !dismissed && text !== ""
     z: 10
     x: parent ? parent.width + 8 : 0
     y: parent ? (parent.height - height) / 2 : 0
