@@ -104,7 +104,7 @@ int runAgent(std::span<const std::string_view> words) {
   const HostOptions options = parseArgs(words, std::cin);
   log("Host",
       concat("Quorvane Linux Host v", kAppVersion,
-             " starting (X11 SHM Video + PulseAudio Audio + XRandR virtual display + x264/x265 HDR10 + "
+             " starting (X11 SHM Video + PulseAudio Audio + XRandR virtual display + x264/x265 + "
              "OpenSSL E2EE + rtnetlink)"));
 
   if (options.parentPid > 0 && !processExists(options.parentPid)) return EXIT_SUCCESS;
