@@ -7,6 +7,8 @@ Item {
     id: host
 
     property Item backdrop: null
+    // A dialog or sheet is open (or still closing).
+    readonly property bool modalOpen: layer.children.length > 0
 
     Component.onCompleted: QvPopups.host = host
     Component.onDestruction: if (QvPopups.host === host) QvPopups.host = null

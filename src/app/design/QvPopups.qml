@@ -9,6 +9,8 @@ QtObject {
     property var host: null
     // The one toast on screen, or null.
     property var currentToast: null
+    // While a dialog or sheet is open, the keys and commands of the screen under it wait.
+    readonly property bool modalOpen: host ? host.modalOpen : false
 
     // Opens `component` in a dialog; the returned dialog's `closed(result)` tells how it ended
     // (undefined when the barrier or Escape closed it). Options: barrierDismissible, maxWidth.

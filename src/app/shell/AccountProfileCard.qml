@@ -58,7 +58,7 @@ QvSquircle {
                         height: 22
                         interactive: true
                         accessibleName: "修改昵称"
-                        onTapped: { vm.openDialog(); ShellDialogs.openWith(nicknameDialog, { maxWidth: 400 }, vm) }
+                        onTapped: { vm.openDialog(); root.owned(ShellDialogs.openWith(nicknameDialog, { maxWidth: 400 }, vm)) }
                         QvIcon { anchors.centerIn: parent; width: 13; height: 13; name: "pencil"; color: AppTheme.colors.textSecondary }
                     }
                 }
@@ -84,7 +84,7 @@ QvSquircle {
                 label: "修改密码"
                 fontSize: 12
                 height: 32
-                onTapped: { vm.openDialog(); ShellDialogs.openWith(passwordDialog, { maxWidth: 400 }, vm) }
+                onTapped: { vm.openDialog(); root.owned(ShellDialogs.openWith(passwordDialog, { maxWidth: 400 }, vm)) }
             }
             ShellButton {
                 objectName: "logout"
@@ -99,12 +99,19 @@ QvSquircle {
         }
     }
 
+    // The tab's, when the card sits on one: its dialogs go with the tab.
+    property TabDialogs dialogs: null
+
+    function owned(opened) {
+        return root.dialogs ? root.dialogs.track(opened) : opened
+    }
+
     Component { id: logoutDialog; LogoutDialog {} }
     Component { id: passwordDialog; PasswordDialog {} }
     Component { id: nicknameDialog; NicknameDialog {} }
 
     function confirmLogout() {
-        const dialog = QvPopups.showQvDialog(logoutDialog, { maxWidth: 380 })
+        const dialog = root.owned(QvPopups.showQvDialog(logoutDialog, { maxWidth: 380 }))
         if (dialog)
             dialog.closed.connect(result => { if (result === true) vm.logout() })
     }

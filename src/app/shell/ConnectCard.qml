@@ -7,6 +7,9 @@ import Quorvane.Shell
 QvCard {
     id: root
 
+    // The tab's: the quality sheet goes with the tab.
+    required property TabDialogs dialogs
+
     required property RemoteTabViewModel vm
     // The pre-session quality sheet; by default the app's own.
     property url qualitySheetSource: "qrc:/qt/qml/Quorvane/Session/QualitySheet.qml"
@@ -93,7 +96,7 @@ QvCard {
                 textFormat: Text.PlainText
                 font: AppTheme.textFont(12, 600)
                 color: AppTheme.colors.textPrimary
-                TapHandler { onTapped: QvPopups.showQvBottomSheet(qualitySheet) }
+                TapHandler { onTapped: root.dialogs.track(QvPopups.showQvBottomSheet(qualitySheet)) }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }

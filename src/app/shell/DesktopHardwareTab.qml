@@ -210,9 +210,10 @@ DesktopPageContainer {
     }
 
     Component { id: vddDialog; VddCommandsDialog {} }
+    TabDialogs { id: dialogs }
 
     function editVddCommands() {
-        const dialog = ShellDialogs.openWith(vddDialog, { maxWidth: 460 }, { plug: vm.vddPlugCmd, unplug: vm.vddUnplugCmd })
+        const dialog = dialogs.track(ShellDialogs.openWith(vddDialog, { maxWidth: 460 }, { plug: vm.vddPlugCmd, unplug: vm.vddUnplugCmd }))
         if (dialog)
             dialog.closed.connect(result => { if (result && typeof result === "object") vm.saveVddCommands(result.plug, result.unplug) })
     }

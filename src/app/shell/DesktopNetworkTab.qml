@@ -67,34 +67,19 @@ DesktopPageContainer {
     Component { id: roomDialog; NetworkRoomDialog {} }
     Component { id: licenceDialog; NetworkLicenceDialog {} }
 
-    // The dialog open over this tab, or null. It belongs to the tab: it goes with it, so that it
-    // never stays over another tab with nothing left to add its rule or room to.
-    property var openDialog: null
-
-    function track(opened) {
-        if (opened) {
-            root.openDialog = opened
-            opened.closed.connect(() => { if (root.openDialog === opened) root.openDialog = null })
-        }
-        return opened
-    }
-
-    Component.onDestruction: {
-        if (root.openDialog)
-            root.openDialog.destroy()
-    }
+    TabDialogs { id: dialogs }
 
     function addTunnelRule() {
-        track(ShellDialogs.openWith(ruleDialog, { maxWidth: 420 }, vm))
+        dialogs.track(ShellDialogs.openWith(ruleDialog, { maxWidth: 420 }, vm))
     }
 
     function createMeshRoom() {
-        const opened = track(QvPopups.showQvDialog(roomDialog, { maxWidth: 400 }))
+        const opened = dialogs.track(QvPopups.showQvDialog(roomDialog, { maxWidth: 400 }))
         if (opened)
             opened.closed.connect(result => { if (typeof result === "string") vm.createMeshRoom(result) })
     }
 
     function showLgplNotice() {
-        track(QvPopups.showQvDialog(licenceDialog, { maxWidth: 500 }))
+        dialogs.track(QvPopups.showQvDialog(licenceDialog, { maxWidth: 500 }))
     }
 }

@@ -16,7 +16,7 @@ DesktopPageContainer {
         color: AppTheme.colors.textPrimary
     }
     Item { width: 1; height: 20 }
-    AccountProfileCard { width: root.contentWidth }
+    AccountProfileCard { width: root.contentWidth; dialogs: dialogs }
     Item { width: 1; height: 20 }
     QvCard {
         width: root.contentWidth
@@ -172,15 +172,16 @@ DesktopPageContainer {
             anchors.right: parent.right
             anchors.rightMargin: 18
             anchors.verticalCenter: parent.verticalCenter
-            ShellButton { objectName: "openAgreement"; kind: "text"; label: "用户服务协议"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: ShellDialogs.showLegalDocumentDialog(false) }
-            ShellButton { objectName: "openPrivacy"; kind: "text"; label: "隐私政策"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: ShellDialogs.showLegalDocumentDialog(true) }
+            ShellButton { objectName: "openAgreement"; kind: "text"; label: "用户服务协议"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: dialogs.track(ShellDialogs.showLegalDocumentDialog(false)) }
+            ShellButton { objectName: "openPrivacy"; kind: "text"; label: "隐私政策"; fontSize: 12.5; inkColor: AppTheme.colors.secondary; onTapped: dialogs.track(ShellDialogs.showLegalDocumentDialog(true)) }
         }
     }
 
     Component { id: portDialog; PortDialog {} }
+    TabDialogs { id: dialogs }
 
     function editPort() {
-        const dialog = ShellDialogs.openWith(portDialog, { maxWidth: 380 }, String(vm.hostUdpPort))
+        const dialog = dialogs.track(ShellDialogs.openWith(portDialog, { maxWidth: 380 }, String(vm.hostUdpPort)))
         if (dialog)
             dialog.closed.connect(result => { if (typeof result === "string") vm.savePort(result) })
     }

@@ -26,11 +26,12 @@ Rectangle {
         vm.syncNativeWindowTheme(dark)
     }
 
-    // Not while a live session is open: there the keys belong to the remote computer.
+    // Not while a live session is open, where the keys belong to the remote computer, nor over a
+    // dialog, whose tab must stay until it is answered.
     Shortcut {
         sequences: ["Ctrl+K", "Meta+K"]
         autoRepeat: true
-        enabled: route.viewer === null
+        enabled: route.viewer === null && !QvPopups.modalOpen
         onActivated: root.openPalette()
     }
 
@@ -39,14 +40,14 @@ Rectangle {
     Component {
         id: paletteComponent
         DesktopCommandPalette {
-            onConnectRequested: target => route.flow.connectTo(target)
-            onTabRequested: index => vm.selectTab(index)
+            onConnectRequested: target => { if (!QvPopups.modalOpen) route.flow.connectTo(target) }
+            onTabRequested: index => { if (!QvPopups.modalOpen) vm.selectTab(index) }
         }
     }
 
     // Over the window's overlay, which its glass blurs; over the shell itself without one.
     function openPalette() {
-        if (root.palette)
+        if (root.palette || QvPopups.modalOpen)
             return
         const overlay = QvPopups.host
         root.palette = paletteComponent.createObject(overlay ? overlay : root, {

@@ -155,7 +155,9 @@ DesktopPageContainer {
         DevicesEditDialog {}
     }
 
+    TabDialogs { id: dialogs }
+
     function showEditor(existing) {
-        ShellDialogs.openWith(editorFor, { maxWidth: 420 }, { model: vm, existing: existing })
+        dialogs.track(ShellDialogs.openWith(editorFor, { maxWidth: 420 }, { model: vm, existing: existing }))
     }
 }

@@ -25,6 +25,8 @@ DesktopPageContainer {
         color: AppTheme.colors.textPrimary
     }
 
+    TabDialogs { id: dialogs }
+
     // The two cards, side by side from 740 on and then equally high.
     Item {
         width: root.contentWidth
@@ -35,12 +37,14 @@ DesktopPageContainer {
             objectName: "hostCard"
             width: root.sideBySide ? (root.contentWidth - 16) / 2 : root.contentWidth
             height: root.sideBySide ? parent.height : implicitHeight
+            dialogs: dialogs
             onSelectTab: index => root.selectTab(index)
         }
         ConnectCard {
             id: connectCard
             objectName: "connectCard"
             vm: vm
+            dialogs: dialogs
             x: root.sideBySide ? hostCard.width + 16 : 0
             y: root.sideBySide ? 0 : hostCard.height + 16
             width: hostCard.width

@@ -7,6 +7,9 @@ import Quorvane.Shell
 QvCard {
     id: root
 
+    // The tab's: the pairing code goes with the tab.
+    required property TabDialogs dialogs
+
     signal selectTab(int index)
 
     padding: 20
@@ -23,14 +26,14 @@ QvCard {
     }
 
     function showQrPairModal() {
-        QvPopups.showQvDialog(qrDialog, {
+        root.dialogs.track(QvPopups.showQvDialog(qrDialog, {
             maxWidth: 310,
             barrierColor: Qt.rgba(0, 0, 0, 0.54),
             barrierName: "关闭扫码弹窗",
             duration: 240,
             fromScale: 0.92,
             outCubic: true
-        })
+        }))
     }
 
     Column {

@@ -203,6 +203,15 @@ class CommandPalette : public ManageTest {
 
   [[nodiscard]] bool paletteOpen() const { return !visible("commandPalette").isEmpty(); }
 
+  [[nodiscard]] QList<QQuickItem*> itemsOfClass(const char* type) const {
+    QList<QQuickItem*> found;
+    for (QQuickItem* candidate : allItems()) {
+      if (QString::fromLatin1(candidate->metaObject()->className()).startsWith(QLatin1String(type)))
+        found.append(candidate);
+    }
+    return found;
+  }
+
   /// The rows' titles, and which one is highlighted.
   [[nodiscard]] std::pair<QStringList, int> rows() const {
     QQuickItem* palette = visible("commandPalette").value(0);
@@ -342,6 +351,30 @@ TEST_F(CommandPalette, TheWindowFrameFollowsTheThemeFromTheFirstFrameOn) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() == 3; }, 3000));
   EXPECT_EQ(sent(), (QList<bool>{false, true, false})) << "each change once";
   AppTheme::instance().setThemeMode(mode);
+}
+
+TEST_F(CommandPalette, WaitsWhileADialogIsOpenAndATabTakesItsDialogsAlong) {
+  openShell();
+  // Each tab's dialog, opened by the button that opens it.
+  const std::pair<int, const char*> dialogs[] = {{app::ShellViewModel::kDevicesTab, "addDevice"},
+                                                 {app::ShellViewModel::kSettingsTab, "openAgreement"}};
+  for (const auto& [tab, opener] : dialogs) {
+    shell->selectTab(tab);
+    QTest::qWait(400);
+    click(opener);
+    QTest::qWait(400);
+    const QList<QQuickItem*> open = itemsOfClass("QvDialogFrame");
+    ASSERT_EQ(open.size(), 1) << opener;
+    pressCtrlK();
+    EXPECT_FALSE(paletteOpen()) << "Ctrl+K over the dialog of " << opener;
+    // However the tab goes, its dialog goes with it, and nothing is left to save into a tab that is gone.
+    shell->selectTab(app::ShellViewModel::kNetworkTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemsOfClass("QvDialogFrame").isEmpty(); }, 3000)) << opener;
+    pressCtrlK();
+    EXPECT_TRUE(paletteOpen()) << "Ctrl+K once the dialog of " << opener << " has gone";
+    press(Qt::Key_Escape);
+    QTest::qWait(300);
+  }
 }
 
 TEST_F(CommandPalette, ASavedDeviceConnectsThroughTheShellAndTheSessionKeepsCtrlK) {
