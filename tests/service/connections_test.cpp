@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
 #include "base/text.h"
 #include "clients.h"
 #include "service/signaling/signaling.h"
@@ -119,6 +124,73 @@ TEST(Connections, ASignalingSocketThatNeverIntroducesItselfIsClosedWhateverItSen
   EXPECT_EQ(viewer.ask(pairRequest({{"auth_token", owner}})).at("type"), "peer_pair");
   EXPECT_EQ(host.receive().at("type"), "peer_pair");
   EXPECT_EQ(host.receive().at("type"), "peer_pair");
+}
+
+/// How long one request takes from `source`, on a connection of its own, and whether it was answered.
+std::pair<Micros, bool> timedExchange(const RunningService& service, const std::string& source,
+                                      std::string_view request) {
+  const Instant start = monotonicNow();
+  const UniqueFd socket = connectTo(service, source);
+  if (socket.get() < 0) return {monotonicNow() - start, false};
+  sendAll(socket.get(), request);
+  const bool answered = untilHangUp(socket.get()).value_or("").starts_with("HTTP/1.1 200");
+  return {monotonicNow() - start, answered};
+}
+
+Micros percentile(std::vector<Micros> times, double share) {
+  std::ranges::sort(times);
+  return times.at(static_cast<size_t>(share * static_cast<double>(times.size() - 1)));
+}
+
+bool underSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+TEST(Connections, PicturesAndPasswordsLeaveTheLoopFreeForPlainRequests) {
+  const RunningService service;
+  constexpr int kThreads = 12;
+  constexpr int kSourcesEach = 13;  // About 150 in all.
+  std::atomic<bool> done = false;
+  std::mutex mutex;
+  std::vector<Micros> puzzles;
+  {
+    std::vector<std::jthread> crowd;
+    for (int thread = 0; thread < kThreads; ++thread) {
+      crowd.emplace_back([&, thread] {
+        for (int i = 0; !done; ++i) {
+          const auto [time, answered] =
+              timedExchange(service, concat("127.0.", thread + 1, ".", i % kSourcesEach + 1),
+                            "POST /captcha/get HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+          const std::scoped_lock lock(mutex);
+          if (answered) puzzles.push_back(time);
+        }
+      });
+    }
+    std::vector<Micros> plain;
+    for (int i = 0; i < 200; ++i) {
+      const auto [time, answered] =
+          timedExchange(service, "127.0.0.1", concat(kRequestHead, "Connection: close\r\n\r\n"));
+      EXPECT_TRUE(answered);
+      plain.push_back(time);
+      std::this_thread::sleep_for(5ms);
+    }
+    done = true;
+    crowd.clear();
+
+    const std::scoped_lock lock(mutex);
+    ASSERT_GT(puzzles.size(), 100U);
+    const Micros plainP99 = percentile(plain, 0.99);
+    const Micros puzzleMedian = percentile(puzzles, 0.5);
+    std::cout << "plain p99 " << plainP99.count() << " us, puzzle median " << puzzleMedian.count() << " us\n";
+    EXPECT_LT(plainP99, puzzleMedian);
+    if (!underSanitizer()) {
+      EXPECT_LT(plainP99, 50ms);
+    }
+  }
 }
 
 }  // namespace

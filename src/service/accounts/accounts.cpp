@@ -22,20 +22,20 @@ void requireValidPassword(std::string_view password) {
 }  // namespace
 
 std::string Accounts::signUp(const std::string& phone, std::string_view password, std::string_view nickname,
-                             WallTime now) {
+                             WallTime now, std::optional<std::string> passwordHash) {
   requirePhone(phone);
   requireValidPassword(password);
   if (!nickname.empty()) requireNickname(nickname);
   const auto created = database_.first(
       "INSERT OR IGNORE INTO accounts (phone, nickname, password_hash) VALUES (?, ?, ?) RETURNING id",
-      {phone, nickname, hashPassword(password)});
+      {phone, nickname, passwordHash ? *passwordHash : hashPassword(password)});
   if (!created) throw Refusal(Status::Conflict, "该手机号已注册");
   return openSession(created->integer(0), now);
 }
 
 std::string Accounts::signIn(const std::string& phone, std::string_view password, const std::string& source,
-                             WallTime now) {
-  const auto account = checkPassword(phone, password, source, now);
+                             WallTime now, const std::optional<PasswordCheck>& checked) {
+  const auto account = checkPassword(phone, password, source, now, checked);
   if (!account) throw Refusal(Status::Unauthorized, "手机号或密码错误");
   return openSession(*account, now);
 }
@@ -71,14 +71,16 @@ Account Accounts::require(std::string_view token, WallTime now) {
 }
 
 void Accounts::changePassword(std::string_view token, std::string_view oldPassword,
-                              std::string_view newPassword, const std::string& source, WallTime now) {
+                              std::string_view newPassword, const std::string& source, WallTime now,
+                              const std::optional<PasswordCheck>& checked,
+                              std::optional<std::string> newHash) {
   const Account account = require(token, now);
   requireValidPassword(newPassword);
-  if (!checkPassword(account.phone, oldPassword, source, now))
+  if (!checkPassword(account.phone, oldPassword, source, now, checked))
     throw Refusal(Status::BadRequest, "原密码错误");
   database_.run("DELETE FROM sessions WHERE account = ? AND token_hash <> ?", {account.id, tokenHash(token)});
   database_.run("UPDATE accounts SET password_hash = ? WHERE id = ?",
-                {hashPassword(newPassword), account.id});
+                {newHash ? *newHash : hashPassword(newPassword), account.id});
 }
 
 void Accounts::rename(AccountId account, std::string_view nickname) {
@@ -87,14 +89,23 @@ void Accounts::rename(AccountId account, std::string_view nickname) {
 }
 
 std::optional<AccountId> Accounts::checkPassword(const std::string& phone, std::string_view password,
-                                                 const std::string& source, WallTime now) {
+                                                 const std::string& source, WallTime now,
+                                                 const std::optional<PasswordCheck>& checked) {
   if (wrongPasswords_.blocks(source, phone, now)) {
     throw Refusal(Status::TooManyRequests, "密码错误次数过多，请稍后再试");
   }
   const auto row = database_.first("SELECT id, password_hash FROM accounts WHERE phone = ?", {phone});
-  if (passwordMatches(password, row ? row->text(1) : "") && row) return row->integer(0);
+  const std::string stored = row ? row->text(1) : "";
+  const bool matches =
+      checked && checked->stored == stored ? checked->matches : passwordMatches(password, stored);
+  if (matches && row) return row->integer(0);
   wrongPasswords_.strike(source, phone, now);
   return std::nullopt;
+}
+
+std::string Accounts::storedHash(const std::string& phone) {
+  const auto row = database_.first("SELECT password_hash FROM accounts WHERE phone = ?", {phone});
+  return row ? row->text(0) : "";
 }
 
 std::string Accounts::openSession(AccountId account, WallTime now) {

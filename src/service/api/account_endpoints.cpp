@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "service/api/endpoints.h"
+#include "service/common/secrets.h"
 
 namespace quorvane::service::endpoints {
 namespace {
@@ -21,14 +22,54 @@ Json sessionPayload(const Call& call, const std::string& token) {
   return payload;
 }
 
+/// Checks `password` against what `phone` has stored now.
+Prework checking(Service& service, const std::string& phone, std::string password) {
+  return [stored = service.accounts.storedHash(phone), password = std::move(password)] {
+    return Groundwork{.check = PasswordCheck{stored, passwordMatches(password, stored)}};
+  };
+}
+
 void requireCaptcha(const Call& call) {
   call.service.captchas.redeem(textField(call.body, "captchaVerification"), call.now);
 }
 
 }  // namespace
 
+Prework prepare(Service& service, const std::string& path, const Json& body, const std::string& bearerToken,
+                const std::string& source, WallTime now) {
+  const auto passedCaptcha = [&] {
+    return service.captchas.hasPassed(textField(body, "captchaVerification"), now);
+  };
+  if (path == "/captcha/get") {
+    if (!service.captchas.wouldIssue(source, now)) return {};
+    return [] { return Groundwork{.puzzle = Puzzle::random()}; };
+  }
+  if (path == "/api/auth/register") {
+    if (!passedCaptcha()) return {};
+    return [password = textField(body, "password")] {
+      return Groundwork{.newPasswordHash = hashPassword(password)};
+    };
+  }
+  if (path == "/api/auth/login") {
+    if (!passedCaptcha()) return {};
+    return checking(service, std::string(trimmed(textField(body, "phone"))), textField(body, "password"));
+  }
+  if (path == "/api/auth/change-password") {
+    const auto account = service.accounts.find(bearerToken, now);
+    if (!account) return {};
+    return [check = checking(service, account->phone, textField(body, "old_password")),
+            password = textField(body, "new_password")] {
+      Groundwork groundwork = check();
+      groundwork.newPasswordHash = hashPassword(password);
+      return groundwork;
+    };
+  }
+  return {};
+}
+
 Json getCaptcha(const Call& call) {
-  const CaptchaChallenge challenge = call.service.captchas.issue(call.request.source, call.now);
+  const CaptchaChallenge challenge =
+      call.service.captchas.issue(call.request.source, call.now, std::move(call.groundwork.puzzle));
   return {{"repCode", kCaptchaAccepted},
           {"repData",
            {{"token", challenge.token},
@@ -50,7 +91,8 @@ Json signUp(const Call& call) {
   requireCaptcha(call);
   return sessionPayload(
       call, call.service.accounts.signUp(trimmedField(call, "phone"), textField(call.body, "password"),
-                                         trimmedField(call, "nickname"), call.now));
+                                         trimmedField(call, "nickname"), call.now,
+                                         std::move(call.groundwork.newPasswordHash)));
 }
 
 Json signIn(const Call& call) {
@@ -76,7 +118,8 @@ Json changeProfile(const Call& call) {
 
 Json changePassword(const Call& call) {
   call.service.accounts.changePassword(call.bearerToken, textField(call.body, "old_password"),
-                                       textField(call.body, "new_password"), call.request.source, call.now);
+                                       textField(call.body, "new_password"), call.request.source, call.now,
+                                       call.groundwork.check, std::move(call.groundwork.newPasswordHash));
   return {{"ok", true}};
 }
 

@@ -59,7 +59,7 @@ std::string bearerToken(std::string_view authorization) {
   return std::string(trimmed(authorization.substr(kScheme.size())));
 }
 
-ApiResponse route(Service& service, const ApiRequest& request, WallTime now) {
+ApiResponse route(Service& service, const ApiRequest& request, WallTime now, Groundwork& groundwork) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   // An assist link opened in a browser is handed on to the app.
   if (const auto token = match("/join/*", path); token && request.method == "GET") {
@@ -73,7 +73,8 @@ ApiResponse route(Service& service, const ApiRequest& request, WallTime now) {
                     .body = request.body.empty() ? Json::object() : parseRequest(request.body),
                     .pathToken = *token,
                     .bearerToken = bearerToken(request.authorization),
-                    .now = now};
+                    .now = now,
+                    .groundwork = groundwork};
     return {.body = candidate.endpoint(call).dump()};
   }
   throw Refusal(Status::NotFound, "接口不存在");
@@ -85,9 +86,20 @@ ApiResponse ApiResponse::refusing(const Refusal& refusal) {
   return {.status = refusal.status(), .body = Json{{"error", refusal.what()}}.dump()};
 }
 
-ApiResponse answer(Service& service, const ApiRequest& request, WallTime now) {
+Prework prepare(Service& service, const ApiRequest& request, WallTime now) {
+  if (request.method != "POST") return {};
+  const std::string path = request.target.substr(0, request.target.find('?'));
   try {
-    return route(service, request, now);
+    const Json body = request.body.empty() ? Json::object() : parseRequest(request.body);
+    return endpoints::prepare(service, path, body, bearerToken(request.authorization), request.source, now);
+  } catch (const std::exception&) {
+    return {};  // The answer says what is wrong.
+  }
+}
+
+ApiResponse answer(Service& service, const ApiRequest& request, WallTime now, Groundwork groundwork) {
+  try {
+    return route(service, request, now, groundwork);
   } catch (const std::exception& failure) {
     return ApiResponse::refusing(Refusal::from(failure));
   }

@@ -14,6 +14,7 @@ struct Call {
   std::string pathToken;    ///< What stood for the * of the route.
   std::string bearerToken;  ///< Empty when the request has none.
   WallTime now;
+  Groundwork& groundwork;
 
   /// Throws a Refusal unless the caller is signed in.
   [[nodiscard]] Account account() const { return service.accounts.require(bearerToken, now); }
@@ -21,6 +22,10 @@ struct Call {
 
 /// Each gives the body of its reply, or throws a Refusal.
 namespace endpoints {
+
+/// The slow work of the request for `path`, if it has any and may go ahead.
+[[nodiscard]] Prework prepare(Service& service, const std::string& path, const Json& body,
+                              const std::string& bearerToken, const std::string& source, WallTime now);
 
 Json getCaptcha(const Call& call);
 Json checkCaptcha(const Call& call);

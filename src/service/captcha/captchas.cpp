@@ -41,12 +41,12 @@ std::optional<int64_t> decodePosition(std::string_view encodedPoint, std::string
 
 }  // namespace
 
-CaptchaChallenge Captchas::issue(const std::string& source, WallTime now) {
+CaptchaChallenge Captchas::issue(const std::string& source, WallTime now, std::optional<Puzzle> drawn) {
   if (requests_.blocks(source, now)) throw Refusal(Status::TooManyRequests, "获取验证码过于频繁，请稍后再试");
   requests_.strike(source, now);
   dropExpired(now);
 
-  Puzzle puzzle = Puzzle::random();
+  Puzzle puzzle = drawn ? std::move(*drawn) : Puzzle::random();
   // Clients use the characters of the key as its bytes, and each random byte is written as two.
   CaptchaChallenge challenge{.token = randomToken(16),
                              .secretKey = randomToken(kAesBlockBytes / 2),

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/bytes.h"
+#include "service/captcha/puzzle.h"
 #include "service/common/throttle.h"
 
 namespace quorvane::service {
@@ -23,8 +25,18 @@ class Captchas {
   static constexpr auto kLifetime = 180s;
   static constexpr int kTolerancePixels = 5;
 
-  /// Throws a Refusal when `source` asks too often.
-  [[nodiscard]] CaptchaChallenge issue(const std::string& source, WallTime now);
+  /// Throws a Refusal when `source` asks too often. A puzzle drawn beforehand saves drawing one here.
+  [[nodiscard]] CaptchaChallenge issue(const std::string& source, WallTime now,
+                                       std::optional<Puzzle> puzzle = {});
+  /// Whether `issue` would draw a puzzle for `source`.
+  [[nodiscard]] bool wouldIssue(const std::string& source, WallTime now) const {
+    return !requests_.blocks(source, now);
+  }
+  /// Whether `redeem` would take `verification`.
+  [[nodiscard]] bool hasPassed(const std::string& verification, WallTime now) const {
+    const auto found = passedUntil_.find(verification);
+    return found != passedUntil_.end() && now < found->second;
+  }
   /// `encodedPoint` is the piece's position, encrypted with the challenge's key.
   [[nodiscard]] bool check(const std::string& token, std::string_view encodedPoint, WallTime now);
   /// Uses up "token---encodedPoint" of a passed check. Throws a Refusal for anything else.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http.hpp>
 
 #include "service/api/api.h"
@@ -49,10 +51,24 @@ inline asio::awaitable<void> drainAndClose(beast::tcp_stream& stream) {
   }
 }
 
+/// A coroutine keeps its parameters, where a lambda's captures would go with the lambda.
+inline asio::awaitable<Groundwork> doGroundwork(Prework work) {
+  co_return work();
+}
+
+/// The request's slow work, done on `workers`; the caller goes on where it was.
+inline asio::awaitable<Groundwork> groundworkFor(Service& service, const ApiRequest& request,
+                                                 asio::thread_pool& workers) {
+  Prework work = prepare(service, request, wallNow());
+  if (!work) co_return Groundwork{};
+  co_return co_await asio::co_spawn(workers, doGroundwork(std::move(work)), asio::use_awaitable);
+}
+
 /// Answers requests in turn, until the client leaves, upgrades to the signalling socket, or keeps us
 /// waiting longer than `patience`.
 template <typename Stream>
-asio::awaitable<void> serveHttp(Stream stream, Service& service, std::chrono::seconds patience) {
+asio::awaitable<void> serveHttp(Stream stream, Service& service, asio::thread_pool& workers,
+                                std::chrono::seconds patience) {
   beast::tcp_stream& tcp = beast::get_lowest_layer(stream);
   const std::string source = tcp.socket().remote_endpoint().address().to_string();
   beast::flat_buffer buffer;
@@ -72,9 +88,13 @@ asio::awaitable<void> serveHttp(Stream stream, Service& service, std::chrono::se
     }
 
     keepAlive = !error && parser.get().keep_alive();
-    const auto response = toHttp(
-        error ? refuseUnreadable(error) : answer(service, fromHttp(parser.release(), source), wallNow()),
-        keepAlive);
+    ApiResponse answered = refuseUnreadable(error);
+    if (!error) {
+      const ApiRequest request = fromHttp(parser.release(), source);
+      Groundwork groundwork = co_await groundworkFor(service, request, workers);
+      answered = answer(service, request, wallNow(), std::move(groundwork));
+    }
+    const auto response = toHttp(std::move(answered), keepAlive);
     tcp.expires_after(patience);
     co_await http::async_write(stream, response, asio::use_awaitable);
   }

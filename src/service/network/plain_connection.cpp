@@ -2,9 +2,9 @@
 
 namespace quorvane::service {
 
-asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service,
+asio::awaitable<void> servePlain(asio::ip::tcp::socket socket, Service& service, asio::thread_pool& workers,
                                  std::chrono::seconds patience) {
-  return serveHttp(beast::tcp_stream(std::move(socket)), service, patience);
+  return serveHttp(beast::tcp_stream(std::move(socket)), service, workers, patience);
 }
 
 }  // namespace quorvane::service

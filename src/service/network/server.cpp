@@ -6,6 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <sys/resource.h>
 
 #include <iostream>
@@ -35,6 +36,7 @@ constexpr auto kExpiryInterval = 1s;
 /// quarter of the cap, so that a few sources cannot take it all.
 constexpr size_t kMostConnectionsPerSource = 64;
 constexpr size_t kShareOfOneSource = 4;
+constexpr size_t kWorkers = 3;
 
 asio::ip::address listenAddress(const Options& options) {
   error_code error;
@@ -128,8 +130,8 @@ class Server {
     ++connections_;
     ++perSource_[source];
     asio::co_spawn(io_,
-                   tls_ ? serveTls(std::move(socket), *tls_, service_, patience_)
-                        : servePlain(std::move(socket), service_, patience_),
+                   tls_ ? serveTls(std::move(socket), *tls_, service_, workers_, patience_)
+                        : servePlain(std::move(socket), service_, workers_, patience_),
                    [this, source](const std::exception_ptr& /*brokenConnection*/) {
                      --connections_;
                      if (--perSource_[source] == 0) perSource_.erase(source);
@@ -159,6 +161,9 @@ class Server {
   Service service_;
   size_t connections_ = 0;
   std::map<asio::ip::address, size_t> perSource_;
+  /// Drawing a captcha takes about 9 ms and hashing a password about 30: elsewhere than the loop, which
+  /// serves every socket. Last, so that it ends first, while what its work refers to is still there.
+  asio::thread_pool workers_{kWorkers};
 };
 
 }  // namespace
