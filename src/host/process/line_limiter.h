@@ -9,8 +9,8 @@
 namespace quorvane::host {
 
 /// Keeps a flood of one log line from filling the log: each line passes a few times a second, and
-/// the repeats beyond that are counted and told once their second is over. Lines are told apart by
-/// their tag and text. One thread at a time.
+/// the repeats beyond that are counted, and told with the first line that comes after their second.
+/// Lines are told apart by their tag and text. One thread at a time.
 class LineLimiter {
  public:
   static constexpr int kPerSecond = 5;

@@ -49,7 +49,7 @@ Puncher::Progress Puncher::advance(bool forceRelay, Instant now) {
 void Puncher::sendRound(Instant now) {
   const Bytes probe = link_.buildProbe(PacketType::Punch);
   if (rule_.probesHostAddresses()) punchCandidates(probe);
-  const bool relayDue = !rule_.probesHostAddresses() || now >= start_ + relayDelay();
+  const bool relayDue = rule_.forceRelay || now >= start_ + relayDelay();
   if (routes_.relay && !hasPath() && relayDue) contactRelay(probe);
   ++round_;
   nextRound_ = now + (round_ < kQuickRounds ? kQuickInterval : kSlowInterval);
