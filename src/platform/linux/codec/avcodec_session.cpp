@@ -50,9 +50,16 @@ int sliceThreads() {
   return std::clamp(coreCount() / 2, 1, kMost);
 }
 
+/// x265 runs its rows in a pool. With one picture at a time they keep no more than eight threads busy
+/// here (a pool of every core was no faster), and each thread of its own costs the agent memory that
+/// lingers after the session.
+int waveThreads() {
+  constexpr int kMost = 8;
+  return std::clamp(coreCount(), 1, kMost);
+}
+
 /// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
-/// x265 in rows that follow one another down the picture (wavefront), from a pool of one thread per
-/// core, which it keeps busy only as far as its rows allow. Adaptive
+/// x265 in rows that follow one another down the picture (wavefront). Adaptive
 /// quantisation is on because both encoders ignore a quality boost without it. x265 shares the rate
 /// buffer out row by row as its threads get there, so a busy machine would change what a picture
 /// looks like, unless the share is made the same on every run.
@@ -71,7 +78,7 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   } else {
     set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
                               "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
-                              coreCount()));
+                              waveThreads()));
   }
 }
 
