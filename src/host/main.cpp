@@ -102,10 +102,9 @@ int runAgent(std::span<const std::string_view> words) {
   const LogSink log = logger.sink();
   log("Version", concat("Quorvane Host v", kAppVersion, " (platform=", kAppPlatform, ")"));
   const HostOptions options = parseArgs(words, std::cin);
-  log("Host",
-      concat("Quorvane Linux Host v", kAppVersion,
-             " starting (X11 SHM Video + PulseAudio Audio + XRandR virtual display + x264/x265 + "
-             "OpenSSL E2EE + rtnetlink)"));
+  log("Host", concat("Quorvane Linux Host v", kAppVersion,
+                     " starting (X11 SHM Video + PulseAudio Audio + XRandR virtual display + x264/x265 + "
+                     "OpenSSL E2EE + rtnetlink)"));
 
   if (options.parentPid > 0 && !processExists(options.parentPid)) return EXIT_SUCCESS;
   const ExitWatch exitWatch(options.parentPid, log);

@@ -3,11 +3,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+
+#include "app/services/live_file_transfer_controller.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
@@ -48,6 +51,23 @@ TEST_F(LiveViewer, PictureAppearsTheVeilLiftsAndAClickLandsOnThePixel) {
   ASSERT_EQ(std::sscanf(move->c_str(), "move %d,%d", &x, &y), 2);
   EXPECT_NEAR(x, 320, 1);
   EXPECT_NEAR(y, 360, 1);
+}
+
+// The agent shares no files: the file sheet's browser says so at once, where it used to wait 15 s
+// for a time-out.
+TEST_F(LiveViewer, TheFileBrowserSaysAtOnceThatThisComputerSharesNoFiles) {
+  open({1180, 760});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->live(); }, 60'000))
+      << session->statusLine().toStdString();
+  app::LiveFileTransferController* browser = session->transfers();
+  ASSERT_NE(browser, nullptr);
+  QElapsedTimer asked;
+  asked.start();
+  browser->loadRoots();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !browser->loading() && !browser->errorText().isEmpty(); }, 20'000));
+  EXPECT_EQ(browser->errorText(), QStringLiteral("这台电脑不共享文件"));
+  EXPECT_LT(asked.elapsed(), 5'000) << "the refusal, not a time-out";
 }
 
 }  // namespace
