@@ -75,7 +75,7 @@ DesktopPageContainer {
             width: 240
             labels: ["全部", "在线", "局域网"]
             selectedIndex: vm.filter
-            segmentHeight: 34
+            segmentHeight: 40
             padding: 3
             radius: 10
             placedOnSurface: true

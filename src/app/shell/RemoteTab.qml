@@ -69,9 +69,12 @@ DesktopPageContainer {
                 QvSquircle { anchors.fill: parent; radius: 999; color: AppTheme.withAlpha(AppTheme.colors.success, 0.12) }
                 Text { id: onlineText; anchors.centerIn: parent; text: vm.onlineCount + " 台在线"; textFormat: Text.PlainText; font: AppTheme.textFont(11, 600); color: AppTheme.colors.success }
             }
+            // Always there; it gives way to the buttons at the right by eliding.
             Text {
+                objectName: "accountCaption"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.contentWidth >= 620
+                width: Math.max(0, Math.min(implicitWidth, accountActions.x - x - 16))
+                elide: Text.ElideRight
                 text: "同账号免密直连 · 自动识别局域网"
                 textFormat: Text.PlainText
                 font: AppTheme.textFont(12, 400)
@@ -79,6 +82,7 @@ DesktopPageContainer {
             }
         }
         Row {
+            id: accountActions
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2

@@ -38,6 +38,8 @@ class DevicesTab : public ManageTest {
 };
 
 TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
+  // The filter's segments are 40 high, inside its padding of 3.
+  EXPECT_EQ(item("deviceFilter")->height(), 46);
   // A blank code keeps the dialog open, stores nothing and says what is missing, moving nothing.
   click("addDevice");
   typeInto("deviceCodeField", QStringLiteral("   "));

@@ -913,34 +913,6 @@ TEST_F(RemoteTabTest, TheCardCopiesHidesAndRenewsThePassword) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !card.codeCopied() && !card.passwordCopied(); }, 5000));
 }
 
-TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
-  store->recordConnection(QStringLiteral("办公室"), QStringLiteral("111222333"), {}, 23800, true, {});
-  store->recordConnection(QStringLiteral("打印机旁"), {}, QStringLiteral("10.0.0.5"), 23850, false, {});
-  showTab();
-  const int mode = AppTheme::instance().themeMode();
-  for (const QSize size : {QSize(900, 620), QSize(1180, 760), QSize(700, 620)}) {
-    resize(size);
-    QQuickItem* host = item("hostCard");
-    QQuickItem* connect = item("connectCard");
-    ASSERT_TRUE(host && connect);
-    const bool sideBySide = size.width() - 48 >= 740;
-    EXPECT_EQ(connect->y() == host->y(), sideBySide) << size.width();
-    EXPECT_EQ(connect->height() == host->height(), sideBySide || connect->height() == host->height());
-    EXPECT_GE(host->height(), 382);
-    for (const int theme : {AppTheme::Light, AppTheme::Dark}) {
-      AppTheme::instance().setThemeMode(theme);
-      QTest::qWait(800);  // the theme's colours cross-fade
-      const QImage picture = window.grabWindow();
-      EXPECT_EQ(picture.size(), size);
-      picture.save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-%1x%2-%3.png")
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
-    }
-  }
-  AppTheme::instance().setThemeMode(mode);
-}
-
 /// The items of a QML type under `root`, by the type's name.
 QList<QQuickItem*> itemsOfType(QQuickItem* root, const char* type) {
   QList<QQuickItem*> found;
@@ -953,6 +925,40 @@ QList<QQuickItem*> itemsOfType(QQuickItem* root, const char* type) {
 
 QRectF sceneRect(const QQuickItem* item) {
   return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
+  store->recordConnection(QStringLiteral("办公室"), QStringLiteral("111222333"), {}, 23800, true, {});
+  store->recordConnection(QStringLiteral("打印机旁"), {}, QStringLiteral("10.0.0.5"), 23850, false, {});
+  showTab();
+  const int mode = AppTheme::instance().themeMode();
+  for (const QSize size : {QSize(900, 620), QSize(1180, 760), QSize(700, 620), QSize(600, 620)}) {
+    resize(size);
+    QQuickItem* host = item("hostCard");
+    QQuickItem* connect = item("connectCard");
+    ASSERT_TRUE(host && connect);
+    const bool sideBySide = size.width() - 48 >= 740;
+    EXPECT_EQ(connect->y() == host->y(), sideBySide) << size.width();
+    EXPECT_EQ(connect->height() == host->height(), sideBySide || connect->height() == host->height());
+    EXPECT_GE(host->height(), 382);
+    // The account caption stays at every width, giving way to the buttons beside it by eliding.
+    QQuickItem* caption = itemsNamed(window.contentItem(), QStringLiteral("accountCaption")).front();
+    QQuickItem* refresh = itemsNamed(window.contentItem(), QStringLiteral("refreshDevices")).front();
+    EXPECT_TRUE(caption->isVisible()) << size.width();
+    EXPECT_GT(caption->width(), 0) << size.width();
+    EXPECT_LT(sceneRect(caption).right(), sceneRect(refresh).left()) << size.width();
+    for (const int theme : {AppTheme::Light, AppTheme::Dark}) {
+      AppTheme::instance().setThemeMode(theme);
+      QTest::qWait(800);  // the theme's colours cross-fade
+      const QImage picture = window.grabWindow();
+      EXPECT_EQ(picture.size(), size);
+      picture.save(QStringLiteral(QUORVANE_SCREENSHOTS "/remote-%1x%2-%3.png")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
+    }
+  }
+  AppTheme::instance().setThemeMode(mode);
 }
 
 /// Under the parent test, on an X server with Mesa's GL, where the shader effects of a flight draw.
