@@ -117,8 +117,9 @@ void printStages(Chain chain, const Shape& shape, const std::vector<FrameJourney
     line += figures;
   }
   if (chain == Chain::Agent) {
-    std::snprintf(figures, sizeof figures, " (last fragment %5.2f after the first)",
-                  medianOf(journeys, &FrameJourney::arrivalMs));
+    std::snprintf(
+        figures, sizeof figures, " (last fragment %5.2f after the first; %5.2f in the decode queue)",
+        medianOf(journeys, &FrameJourney::arrivalMs), medianOf(journeys, &FrameJourney::decodeWaitMs));
     line += figures;
   }
   std::fprintf(stderr, "%s (medians, ms)\n", line.c_str());

@@ -50,6 +50,7 @@ class TimedDecoder final : public transport::VideoDecoder {
             .sendReceiveMs = queuedMs - host.hostCapMs - host.hostEncMs,
             .arrivalMs = host.rxNetMs,
             .decodeMs = result.qMs + result.decMs,
+            .decodeWaitMs = result.qMs,
             .totalMs = queuedMs + result.qMs + result.decMs};
   }
 
