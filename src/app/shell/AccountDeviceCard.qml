@@ -41,7 +41,7 @@ QvCard {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
                 scale: Math.min(1, (parent.width - 16) / Math.max(1, implicitWidth))
-                heroTag: root.entry.capsuleTag ? "qv_session_capsule_" + root.entry.capsuleId : ""
+                heroTag: root.entry.capsuleTag ? QvCapsuleLook.heroTagFor(root.entry.capsuleId) : ""
                 online: root.entry.online
                 idleLabel: root.entry.online ? "进入桌面" : "离线"
                 expanded: true

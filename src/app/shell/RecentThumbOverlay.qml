@@ -60,7 +60,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        heroTag: visible ? "qv_session_capsule_" + root.entry.capsuleId : ""
+        heroTag: visible ? QvCapsuleLook.heroTagFor(root.entry.capsuleId) : ""
         online: true
         idleLabel: "连接"
         tappable: true

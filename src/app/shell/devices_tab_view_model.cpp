@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include "app/design/capsule_look.h"
 #include "app/models/account_device.h"
 #include "app/models/saved_device.h"
 #include "app/services/auth_service.h"
@@ -15,7 +16,6 @@ namespace quorvane::app {
 namespace {
 
 const QString kWallpaperTag = QStringLiteral("device_wallpaper_");
-const QString kCapsuleTag = QStringLiteral("qv_session_capsule_");
 const QString kCodeMissing = QStringLiteral("请填写设备代码");
 
 bool anyContains(std::initializer_list<QString> fields, const QString& needle) {
@@ -74,7 +74,7 @@ QVariantList DevicesTabViewModel::accountDevices() const {
   for (const AccountDevice& device : auth_->accountDevices()) {
     // Only a device's first card may fly into the viewer, so no two elements share a tag.
     const QString wallpaperTag = kWallpaperTag + device.deviceId;
-    const QString capsuleTag = kCapsuleTag + device.deviceId.trimmed();
+    const QString capsuleTag = design::QvCapsuleLook::heroTagFor(device.deviceId);
     const bool wallpaperFirst = !wallpaperTags.contains(wallpaperTag);
     const bool capsuleFirst = !capsuleTags.contains(capsuleTag);
     wallpaperTags.insert(wallpaperTag);

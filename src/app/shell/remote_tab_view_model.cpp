@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "app/design/capsule_look.h"
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
 #include "app/shell/shell_services.h"
@@ -84,7 +85,7 @@ QList<RemoteDeviceCard> RemoteTabViewModel::cards(bool account) const {
     wallpapers.insert(QStringLiteral("device_wallpaper_") + device.deviceId);
     const QString trimmed = device.deviceId.trimmed();
     const qsizetype capsuleCount = capsules.size();
-    capsules.insert(QStringLiteral("qv_session_capsule_") + trimmed);
+    capsules.insert(design::QvCapsuleLook::heroTagFor(trimmed));
     card.wallpaperTag = wallpapers.size() > wallpaperCount && device.deviceId != self;
     card.capsuleTag = capsules.size() > capsuleCount && !trimmed.isEmpty();
     return card;
