@@ -11,6 +11,7 @@
 #include "support/desktop/recording_window.h"
 #include "support/netns/network_lab.h"
 #include "support/netns/packet_capture.h"
+#include "support/sanitizer.h"
 #include "support/service/running_service.h"
 #include "support/video/screening_room.h"
 #include "transport/running_client.h"
@@ -94,17 +95,6 @@ const Row kRows[] = {
 
 void PrintTo(const Row& row, std::ostream* out) {
   *out << row.name;
-}
-
-bool underSanitizer() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
 }
 
 /// A certificate for an address, which everything that the test starts trusts.
