@@ -152,6 +152,45 @@ TEST_F(LanSession, TakesNothingFromAStranger) {
   EXPECT_THAT(viewer.stats.all(), Not(Contains(HasEntry("videoWidth", 640))));
 }
 
+TEST_F(LanSession, SendsADroppedFileAsChunksOnTwoFileStreams) {
+  const test::TempFolder folder;
+  const auto dropped = folder.path() / "photo.jpg";
+  std::string content(2500, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  test::writeFile(dropped, content);
+  viewer.onMain([&](auto& client) {
+    EXPECT_TRUE(
+        client.startP2pFileTransfer({.transferId = 5000, .op = "push", .localPath = dropped, .lanes = 2}));
+  });
+
+  // The host reads what arrives on the file streams, as a host that takes files would.
+  const auto fileChunks = [&] {
+    std::vector<Packet> chunks;
+    for (const Packet& packet : host.received.all()) {
+      const auto header = wire::DataStreamHeader::parse(packet.second);
+      if (packet.first == DataStream && header && header->streamId >= wire::kFirstFileStream.id) {
+        chunks.push_back(packet);
+      }
+    }
+    return chunks;
+  };
+  ASSERT_TRUE(test::eventually([&] { return fileChunks().size() == 3; }));
+  std::string received;
+  std::vector<std::string> heads;
+  for (const Packet& packet : fileChunks()) {
+    const auto header = wire::DataStreamHeader::parse(packet.second).value();
+    const auto chunk = wire::FileChunkData::parse(ByteView(packet.second).subspan(header.kSize)).value();
+    heads.push_back(concat(header.streamId, " kind ", int(header.kind), " seq ", header.seq, " flags ",
+                           int(header.flags), " of ", header.totalLength, " id ", chunk.transferId, " at ",
+                           chunk.offset));
+    received.append(reinterpret_cast<const char*>(chunk.data.data()), chunk.data.size());
+  }
+  EXPECT_THAT(heads, ElementsAre("16 kind 3 seq 0 flags 0 of 2500 id 5000 at 0",
+                                 "17 kind 3 seq 0 flags 0 of 2500 id 5000 at 1024",
+                                 "16 kind 3 seq 1 flags 1 of 2500 id 5000 at 2048"));
+  EXPECT_TRUE(received == content);
+}
+
 TEST_F(LanSession, AsksForAKeyframeAfterSleep) {
   viewer.wake();
   EXPECT_TRUE(host.received.becomes(Contains(Key(KeyframeRequest)).Times(Ge(2))));

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 #include <chrono>
@@ -33,13 +32,6 @@ struct LiveFileTransferOptions {
   std::chrono::milliseconds nativeReplyLimit{4000};
   std::chrono::milliseconds p2pStallLimit{25000};
   CornerHudService* cards = nullptr;  ///< The process's own when none.
-};
-
-/// One local file to be sent to a given remote path.
-struct RemoteUpload {
-  QString localPath;
-  QString remotePath;
-  QString name;  ///< As the queue shows it.
 };
 
 /// Browsing the remote computer's files and moving files both ways during one live session. Every
@@ -99,13 +91,6 @@ class LiveFileTransferController : public QObject {
   /// Maps with "path", "name" and "size", as the file picker gives them.
   int enqueueUploads(const QList<QVariantMap>& files);
   Pending<int> pickAndEnqueueUploads();
-  /// Uploads to remote paths of the caller's choosing, such as a drop's files below the remote
-  /// Desktop. The caller announces their end itself, so the run shows no done card for them. The ids
-  /// of the queued tasks, in order; a file without a local path gets none.
-  QList<qint64> enqueueUploadsTo(const QList<RemoteUpload>& uploads);
-  /// Cancels these tasks only: a native transfer stops at once, a relay one after its chunk, and
-  /// pending ones never start. The rest of the queue goes on.
-  void cancelTasks(const QList<qint64>& ids);
   void cancelAll();
   void clearFinished();
   [[nodiscard]] QList<LiveTransferTask> queue() const { return queue_; }
@@ -143,7 +128,6 @@ class LiveFileTransferController : public QObject {
   };
   struct RunRecord {
     std::optional<qint64> lastFinished;
-    std::optional<qint64> lastAnnounced;  ///< The last finished task whose end the run announces.
     std::optional<qint64> lastFailed;
     bool uploadFinished = false;
   };
@@ -202,7 +186,6 @@ class LiveFileTransferController : public QObject {
   bool pumping_ = false;
   bool cancelRequested_ = false;
   RunRecord run_;
-  QSet<qint64> announcedElsewhere_;
   TransferBanner banner_;
   QTimer autoHideTimer_;
 };

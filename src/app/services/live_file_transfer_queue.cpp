@@ -90,54 +90,6 @@ int LiveFileTransferController::enqueueUploads(const QList<QVariantMap>& files) 
   return queued;
 }
 
-QList<qint64> LiveFileTransferController::enqueueUploadsTo(const QList<RemoteUpload>& uploads) {
-  QList<qint64> ids;
-  for (const RemoteUpload& upload : uploads) {
-    if (upload.localPath.isEmpty() || upload.remotePath.isEmpty()) continue;
-    if (ids.isEmpty()) autoHideTimer_.stop();
-    const QFileInfo info(upload.localPath);
-    const qint64 id = nextTaskId_++;
-    queue_.append({.id = id,
-                   .isUpload = true,
-                   .name = upload.name.isEmpty() ? info.fileName() : upload.name,
-                   .remotePath = upload.remotePath,
-                   .size = info.exists() ? info.size() : 0,
-                   .localPath = upload.localPath});
-    announcedElsewhere_.insert(id);
-    ids.append(id);
-  }
-  if (!ids.isEmpty()) {
-    banner_.syncFromQueue(queue_, true);
-    notify();
-    pumpQueue();
-  }
-  return ids;
-}
-
-void LiveFileTransferController::cancelTasks(const QList<qint64>& ids) {
-  bool any = false;
-  for (const qint64 id : ids) {
-    LiveTransferTask* canceled = task(id);
-    if (canceled == nullptr || !canceled->isActive()) continue;
-    canceled->status = Status::Canceled;
-    any = true;
-  }
-  if (!any) return;
-  for (auto transfer = activeP2p_.begin(); transfer != activeP2p_.end();) {
-    if (!ids.contains(transfer->second.taskId)) {
-      ++transfer;
-      continue;
-    }
-    const qint64 transferId = transfer->first;
-    const auto waiter = transfer->second.waiter;
-    transfer = activeP2p_.erase(transfer);
-    engine_.cancelP2pFileTransfer(transferId);
-    failWith(*waiter, kCanceled);
-  }
-  banner_.syncFromQueue(queue_);
-  notify();
-}
-
 bool LiveFileTransferController::stopped(qint64 taskId) {
   const LiveTransferTask* running = task(taskId);
   return stopped() || running == nullptr || running->status == Status::Canceled;
@@ -219,7 +171,6 @@ void LiveFileTransferController::finishTask(qint64 taskId, const std::optional<Q
       finished->status = Status::Done;
       finished->progress = 1;
       run_.lastFinished = taskId;
-      if (!announcedElsewhere_.contains(taskId)) run_.lastAnnounced = taskId;
       run_.uploadFinished = run_.uploadFinished || finished->isUpload;
     } else {
       finished->status = Status::Failed;
@@ -239,13 +190,12 @@ void LiveFileTransferController::endRun() {
   if (!anyActive && !cancelRequested_) {
     const LiveTransferTask* failed = run_.lastFailed ? task(*run_.lastFailed) : nullptr;
     const LiveTransferTask* finished = run_.lastFinished ? task(*run_.lastFinished) : nullptr;
-    if (finished != nullptr) banner_.fileName = finished->name;
-    if (const LiveTransferTask* announced = run_.lastAnnounced ? task(*run_.lastAnnounced) : nullptr) {
+    if (finished != nullptr) {
+      banner_.fileName = finished->name;
       cards_->showTransferDone(
-          announced->isUpload ? announced->remotePath : announced->savedPath.value_or(QString()),
-          (announced->isUpload ? QStringLiteral("上传完成：") : QStringLiteral("下载完成：")) +
-              announced->name,
-          QStringLiteral("live_%1").arg(announced->id), announced->savedPath.value_or(QString()));
+          finished->isUpload ? finished->remotePath : finished->savedPath.value_or(QString()),
+          (finished->isUpload ? QStringLiteral("上传完成：") : QStringLiteral("下载完成：")) + finished->name,
+          QStringLiteral("live_%1").arg(finished->id), finished->savedPath.value_or(QString()));
     }
     // A batch in which anything failed never ends on the success banner.
     if (run_.lastFailed) {
@@ -359,17 +309,12 @@ Pending<void> LiveFileTransferController::runUpload(qint64 taskId,
   const QFileInfo local(upload.localPath);
   if (!local.exists()) return failedPending<void>(UserFacingError(QStringLiteral("本地文件不存在")));
   const qint64 size = local.size();
-  return tryP2pTransfer(upload.localPath, QStringLiteral("push"), size, stopwatch, upload.id)
-      .then(this,
-            [this, upload, size, stopwatch](bool taken) -> Pending<void> {
-              if (taken) return readyPending();
-              if (size > kLargestRelayUpload) {
-                return failedPending<void>(UserFacingError(QStringLiteral("单次中继上传暂限制 100 MB 以内")));
-              }
-              const RelayHooks hooks = relayHooks(upload.id, stopwatch);
-              return RelayTransfer::upload(hooks, upload.localPath, upload.remotePath);
-            })
-      .unwrap();
+  // The engine's own upload streams tell nothing of a file's arrival, which this queue must show,
+  // so an upload always goes over file requests; only a drop hands its files to them.
+  if (size > kLargestRelayUpload) {
+    return failedPending<void>(UserFacingError(QStringLiteral("单次中继上传暂限制 100 MB 以内")));
+  }
+  return RelayTransfer::upload(relayHooks(upload.id, stopwatch), upload.localPath, upload.remotePath);
 }
 
 Pending<bool> LiveFileTransferController::tryP2pTransfer(const QString& localPath, const QString& op,

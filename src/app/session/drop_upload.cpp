@@ -1,47 +1,34 @@
 #include "app/session/drop_upload.h"
 
+#include <QPointer>
+
 #include "app/services/corner_hud_service.h"
 
 namespace quorvane::app {
 namespace {
-
-using Status = LiveTransferTaskStatus;
 
 const QString kToRemoteDesktop = QStringLiteral(" → 远程桌面");
 
 }  // namespace
 
 QString DropOutcome::title() const {
-  if (interrupted) return QStringLiteral("拖拽传输已中断");
-  if (canceled) return QStringLiteral("已取消拖拽传输");
-  if (done == 0) return QStringLiteral("拖拽传输失败");
-  return QStringLiteral("已传输 %1/%2 个文件到远程桌面").arg(done).arg(total);
+  if (accepted == 0) return QStringLiteral("拖拽传输未建立 P2P 通道");
+  return QStringLiteral("已提交 %1/%2 个文件到远程桌面").arg(accepted).arg(total);
 }
 
 QString DropOutcome::subtitle() const {
-  const QString arrived = QStringLiteral("已传输 %1/%2 个文件").arg(done).arg(total);
-  if (interrupted) return QStringLiteral("已结束远控会话 · ") + arrived;
-  if (canceled) return arrived;
-  const QString error = lastError.isEmpty() ? QStringLiteral("传输失败") : lastError;
-  if (done == 0) return error;
-  if (failed > 0) return QStringLiteral("%1 个失败：").arg(failed) + error;
-  return QStringLiteral("已保存到远程电脑的桌面");
+  if (accepted == 0) return QStringLiteral("请确认已建立 P2P 连接后重试");
+  return QStringLiteral("后台多路传输中（画质 4K@120Hz 无感让路）");
 }
 
-DropUpload::DropUpload(LiveFileTransferController& transfers, CornerHudService& cards,
-                       QList<DroppedFile> files, QString batchId, QObject* parent)
+DropUpload::DropUpload(CornerHudService& cards, QList<DroppedFile> files, QString batchId,
+                       std::function<qint64()> nextTransferId, QObject* parent)
     : QObject(parent),
-      transfers_(&transfers),
       cards_(cards),
       files_(std::move(files)),
-      batchId_(std::move(batchId)) {
+      batchId_(std::move(batchId)),
+      nextTransferId_(std::move(nextTransferId)) {
   outcome_.total = static_cast<int>(files_.size());
-}
-
-DropUpload::~DropUpload() {
-  if (finished_ || files_.isEmpty()) return;
-  outcome_.interrupted = true;
-  cards_.showTransferDone(outcome_.subtitle(), outcome_.title(), batchId_);
 }
 
 void DropUpload::start() {
@@ -50,96 +37,55 @@ void DropUpload::start() {
     emit finished();
     return;
   }
-  showProgress(0, 0);
-  makeNextFolder(remoteFoldersFor(files_));
+  send(0);
 }
 
-void DropUpload::makeNextFolder(QStringList folders) {
-  if (finished_) return;
-  if (transfers_ == nullptr) return;
-  if (folders.isEmpty()) {
-    enqueue();
-    return;
-  }
-  // A folder that exists already refuses to be made again; a folder that really cannot be made
-  // shows as its files' failures.
-  const QString folder = folders.takeFirst();
-  transfers_->rpc({.op = QStringLiteral("mkdir"), .path = folder})
-      .then(this, [this, folders](const Json&) { makeNextFolder(folders); })
-      .onFailed(this, [this, folders](const std::exception&) { makeNextFolder(folders); });
-}
-
-void DropUpload::enqueue() {
-  QList<RemoteUpload> uploads;
-  for (const DroppedFile& file : files_) {
-    uploads.append({.localPath = file.localPath,
-                    .remotePath = remoteDesktopPath(file.relativeName),
-                    .name = file.relativeName.section(u'\\', -1)});
-  }
-  taskIds_ = transfers_->enqueueUploadsTo(uploads);
-  connect(transfers_, &LiveFileTransferController::changed, this, &DropUpload::follow);
-  follow();
-}
-
-void DropUpload::follow() {
-  if (finished_ || transfers_ == nullptr) return;
-  const QList<LiveTransferTask> queue = transfers_->queue();
-  int ended = 0;
-  int done = 0;
-  int failed = 0;
-  QString lastError;
-  std::optional<std::pair<int, double>> running;
-  for (int index = 0; index < taskIds_.size(); ++index) {
-    const auto found =
-        std::ranges::find_if(queue, [id = taskIds_[index]](const auto& task) { return task.id == id; });
-    // A task cleared from the queue had ended, and had already been counted here.
-    const Status status = found == queue.end() ? Status::Canceled : found->status;
-    if (status == Status::Running && !running) running = std::pair{index, found->progress};
-    if (status == Status::Pending || status == Status::Running) continue;
-    ++ended;
-    if (status == Status::Done) ++done;
-    if (status == Status::Failed) {
-      ++failed;
-      lastError = found->error.value_or(QString());
-    }
-  }
-  // Once counted, an end is kept, so that clearing the queue's finished tasks changes nothing.
-  outcome_.done = std::max(outcome_.done, done);
-  outcome_.failed = std::max(outcome_.failed, failed);
-  if (!lastError.isEmpty()) outcome_.lastError = lastError;
-  if (ended == taskIds_.size()) {
+void DropUpload::send(int index) {
+  if (index >= files_.size()) {
     finish();
     return;
   }
-  if (running) showProgress(running->first, running->second);
-}
-
-void DropUpload::showProgress(int index, double fileProgress) {
-  const int total = static_cast<int>(files_.size());
-  cards_.showTransferProgress(files_[index].relativeName + kToRemoteDesktop,
-                              QStringLiteral("正在拖拽传输 %1/%2 个文件").arg(index + 1).arg(total), batchId_,
-                              (index + fileProgress) / total, [self = QPointer(this)] {
-                                if (self) self->cancel();
-                              });
-}
-
-void DropUpload::cancel() {
-  if (finished_) return;
-  outcome_.canceled = true;
-  if (taskIds_.isEmpty() || transfers_ == nullptr) {
-    finish();
-    return;
-  }
-  transfers_->cancelTasks(taskIds_);
-  follow();
+  const DroppedFile& file = files_[index];
+  const qint64 transferId = nextTransferId_();
+  const int total = outcome_.total;
+  const P2pFileTransfer transfer{.transferId = transferId,
+                                 .op = QStringLiteral("push"),
+                                 .remotePath = remoteDesktopPath(file.relativeName),
+                                 .localPath = file.localPath,
+                                 .size = file.size,
+                                 .lanes = kLanes};
+  cards_
+      .showTransferProgress(file.relativeName + kToRemoteDesktop,
+                            QStringLiteral("正在拖拽传输 %1/%2 个文件").arg(index + 1).arg(total), batchId_,
+                            (index + 0.5) / total,
+                            [self = QPointer(this), transferId] {
+                              if (!self) return;
+                              self->canceled_.insert(transferId);
+                              self->engine_.cancelP2pFileTransfer(transferId);
+                            })
+      .then(this, [this, transfer] { return engine_.startP2pFileTransfer(transfer); })
+      .unwrap()
+      .then(this,
+            [this, index, transferId](bool accepted) {
+              // A cancel that came while the engine was taking the file reaches it now.
+              if (accepted && canceled_.contains(transferId)) {
+                engine_.cancelP2pFileTransfer(transferId);
+              } else if (accepted) {
+                ++outcome_.accepted;
+              }
+              send(index + 1);
+            })
+      .onFailed(this, [this, index] { send(index + 1); });
 }
 
 void DropUpload::finish() {
-  if (finished_) return;
-  finished_ = true;
-  if (transfers_ != nullptr) disconnect(transfers_, nullptr, this, nullptr);
-  cards_.showTransferDone(outcome_.subtitle(), outcome_.title(), batchId_);
-  emit finished();
+  const auto ended = [this] {
+    finished_ = true;
+    emit finished();
+  };
+  cards_.showTransferDone(outcome_.subtitle(), outcome_.title(), batchId_)
+      .then(this, ended)
+      .onFailed(this, ended);
 }
 
 }  // namespace quorvane::app

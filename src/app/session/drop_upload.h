@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
+#include <QSet>
 #include <QString>
-#include <optional>
+#include <functional>
 
-#include "app/services/live_file_transfer_controller.h"
+#include "app/services/remote_engine.h"
 #include "app/session/dropped_files.h"
 
 namespace quorvane::app {
@@ -16,32 +16,29 @@ class CornerHudService;
 /// What a drop came to, and the closing card's texts for it. A value.
 struct DropOutcome {
   int total = 0;
-  int done = 0;
-  int failed = 0;
-  bool canceled = false;
-  bool interrupted = false;  ///< The session ended first.
-  QString lastError;
+  int accepted = 0;  ///< Files that the engine took to send over the session's own streams.
 
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString subtitle() const;
 };
 
-/// One drop of local files onto a live session window. It makes the drop's folders below the remote
-/// Desktop, sends every file through the session's transfer queue, keeps one progress card whose
-/// cancel stops the whole drop, and closes with a card that says what really arrived. Main thread.
+/// One drop of local files onto a live session window. Each file in turn gets the drop's progress
+/// card, whose cancel stops that file (a cancelled file is not counted), and is handed to the engine, which
+/// sends it to the remote Desktop over the session's file streams; a closing card in the same place counts
+/// what the engine took. The files' progress is not followed beyond that. It runs to its end on its own and
+/// then deletes itself. Main thread.
 class DropUpload : public QObject {
   Q_OBJECT
 
  public:
-  /// `batchId` names the drop's card.
-  DropUpload(LiveFileTransferController& transfers, CornerHudService& cards, QList<DroppedFile> files,
-             QString batchId, QObject* parent = nullptr);
-  /// A drop still running when it goes closes its card as interrupted.
-  ~DropUpload() override;
+  /// The lanes that a dropped file may use.
+  static constexpr int kLanes = 2;
+
+  /// `batchId` names the drop's card; `nextTransferId` hands out the screen's transfer ids.
+  DropUpload(CornerHudService& cards, QList<DroppedFile> files, QString batchId,
+             std::function<qint64()> nextTransferId, QObject* parent = nullptr);
 
   void start();
-  /// Stops every file of the drop that has not arrived yet.
-  void cancel();
   [[nodiscard]] bool isFinished() const { return finished_; }
   [[nodiscard]] const DropOutcome& outcome() const { return outcome_; }
 
@@ -49,17 +46,15 @@ class DropUpload : public QObject {
   void finished();
 
  private:
-  void makeNextFolder(QStringList folders);
-  void enqueue();
-  void follow();
-  void showProgress(int index, double fileProgress);
+  void send(int index);
   void finish();
 
-  QPointer<LiveFileTransferController> transfers_;
+  RemoteEngine engine_;
   CornerHudService& cards_;
   QList<DroppedFile> files_;
   QString batchId_;
-  QList<qint64> taskIds_;
+  std::function<qint64()> nextTransferId_;
+  QSet<qint64> canceled_;  ///< Transfer ids whose cancel the user asked for.
   DropOutcome outcome_;
   bool finished_ = false;
 };

@@ -35,26 +35,15 @@ QList<DroppedFile> droppedFiles(const QVariantMap& event) {
       if (pieces.isEmpty()) continue;
       names = {pieces.last()};
     }
-    files.append({.localPath = path, .relativeName = names.join(kRemoteSeparator)});
+    files.append({.localPath = path,
+                  .relativeName = names.join(kRemoteSeparator),
+                  .size = std::max<qint64>(entry.value(QStringLiteral("size")).toLongLong(), 0)});
   }
   return files;
 }
 
 QString remoteDesktopPath(const QString& relativeName) {
   return kRemoteDesktop + kRemoteSeparator + relativeName;
-}
-
-QStringList remoteFoldersFor(const QList<DroppedFile>& files) {
-  QStringList folders;
-  for (const DroppedFile& file : files) {
-    const QStringList names = file.relativeName.split(kRemoteSeparator);
-    QString folder = kRemoteDesktop;
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-      folder += kRemoteSeparator + names[i];
-      if (!folders.contains(folder)) folders.append(folder);
-    }
-  }
-  return folders;
 }
 
 }  // namespace quorvane::app

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
 namespace quorvane::app {
@@ -11,17 +10,15 @@ namespace quorvane::app {
 struct DroppedFile {
   QString localPath;
   QString relativeName;  ///< Below the dropped folder, with backslashes, as the remote computer names it.
+  qint64 size = 0;       ///< As the drop told it; 0 when it did not.
 };
 
 /// The dropped files of a "drag_drop" native event, from its "items": maps with a non-empty "path"
-/// and, optionally, the "relPath" of a file inside a dropped folder. Names that would climb out of
-/// the drop's folder (".." and the like) lose those pieces. Pure.
+/// and, optionally, the "relPath" of a file inside a dropped folder and its "size". Names that would
+/// climb out of the drop's folder (".." and the like) lose those pieces. Pure.
 [[nodiscard]] QList<DroppedFile> droppedFiles(const QVariantMap& event);
 
 /// Where a dropped file goes on the remote computer: its relative name below "Desktop".
 [[nodiscard]] QString remoteDesktopPath(const QString& relativeName);
-
-/// The remote folders that the files' relative names need below "Desktop", each once, parents first.
-[[nodiscard]] QStringList remoteFoldersFor(const QList<DroppedFile>& files);
 
 }  // namespace quorvane::app

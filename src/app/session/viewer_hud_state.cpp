@@ -150,14 +150,14 @@ void ViewerHudState::handleNativeEvent(const QVariantMap& event) {
 }
 
 void ViewerHudState::dropFiles(const QVariantMap& event) {
-  LiveFileTransferController* transfers = session_ ? session_->transfers() : nullptr;
   QList<DroppedFile> files = droppedFiles(event);
-  if (transfers == nullptr || files.isEmpty()) return;
+  if (files.isEmpty()) return;
   // Each drop has a card of its own, also when two come within one millisecond.
   static qint64 lastBatch = 0;
   lastBatch = std::max(lastBatch + 1, QDateTime::currentMSecsSinceEpoch());
-  auto* drop = new DropUpload(*transfers, CornerHudService::instance(), std::move(files),
-                              QString::number(lastBatch), this);
+  // A drop runs to its closing card also when the screen goes first; its ids run on from the screen's.
+  auto* drop = new DropUpload(CornerHudService::instance(), std::move(files), QString::number(lastBatch),
+                              [next = nextDropTransferId_] { return (*next)++; });
   connect(drop, &DropUpload::finished, drop, &QObject::deleteLater);
   drop->start();
 }

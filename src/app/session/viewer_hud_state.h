@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
+#include <memory>
 
 #include "app/services/event_stream.h"
 #include "app/services/remote_engine.h"
@@ -37,6 +38,7 @@ class ViewerHudState : public QObject {
 
  public:
   static constexpr int kAutoHideMs = 2600;
+  static constexpr qint64 kFirstDropTransferId = 5000;
 
   explicit ViewerHudState(QObject* parent = nullptr);
   ~ViewerHudState() override;
@@ -90,6 +92,8 @@ class ViewerHudState : public QObject {
   bool dragHover_ = false;
   int dragFileCount_ = 0;
   QMetaObject::Connection transfersWatch_;
+  /// The transfer id of the next dropped file, for the life of the screen.
+  std::shared_ptr<qint64> nextDropTransferId_ = std::make_shared<qint64>(kFirstDropTransferId);
 };
 
 }  // namespace quorvane::app

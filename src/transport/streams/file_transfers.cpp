@@ -30,7 +30,8 @@ FileTransfers::~FileTransfers() {
 bool FileTransfers::start(const FileTransferRequest& request) {
   if (request.transferId == 0) return false;
   const std::string op = asciiLowercase(request.op);
-  if (op == "upload") return startUpload(request);
+  // "push" is the app's word for sending a file dropped on the session window.
+  if (op == "upload" || op == "push") return startUpload(request);
   if (op == "download") return startDownload(request);
   return false;
 }

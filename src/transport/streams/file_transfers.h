@@ -16,7 +16,7 @@ namespace quorvane::transport {
 
 struct FileTransferRequest {
   uint32_t transferId = 0;
-  std::string op;         ///< "upload" or "download", in any letter case.
+  std::string op;         ///< "upload" (or "push") or "download", in any letter case.
   std::string localPath;  ///< The file to send, or where a download goes (may be empty).
   uint64_t size = 0;      ///< 0 when it is not known.
   int64_t lanes = 1;

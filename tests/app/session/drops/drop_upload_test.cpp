@@ -3,26 +3,21 @@
 #include <gmock/gmock.h>
 
 #include <QTest>
-#include <memory>
 
-#include "app/bridge/event_channel.h"
-#include "app/bridge/method_channel.h"
-#include "app/services/remote_access/transfer_fixture.h"
+#include "app/services/corner_hud_service.h"
 #include "app/session/dropped_files.h"
+#include "app/session/engine_calls.h"
+#include "app/session/viewer_hud_state.h"
+#include "app/session/viewer_session.h"
 
 namespace quorvane::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 using app::DroppedFile;
-using app::DropUpload;
-using app::LiveTransferTaskStatus;
-using testing::Contains;
-using testing::Not;
+using app::ViewerHudState;
 
-QVariantMap item(const QString& path, const QVariant& relPath = {}) {
-  QVariantMap entry{{"path", path}, {"size", 1}};
+QVariantMap item(const QString& path, const QVariant& relPath = {}, qint64 size = 1) {
+  QVariantMap entry{{"path", path}, {"size", size}};
   if (relPath.isValid()) entry.insert("relPath", relPath);
   return entry;
 }
@@ -32,38 +27,39 @@ TEST(DroppedFiles, NamesBelowTheRemoteDesktop) {
       {"type", "drag_drop"},
       {"paths", QVariantList{"/ignored"}},
       {"items",
-       QVariantList{item("/home/u/a.txt", "a.txt"), item("/home/u/photos/2024/c.png", "photos/2024/c.png"),
+       QVariantList{item("/home/u/a.txt", "a.txt", 5), item("/home/u/photos/2024/c.png", "photos/2024/c.png"),
                     item("/home/u/notes.md"), item("C:\\Users\\u\\win.txt"),
-                    item("/home/u/x/evil.txt", "../../Windows/evil.txt"), item(""), QVariant("not a map"),
-                    QVariantMap{{"relPath", "no/path.txt"}}}}};
+                    item("/home/u/x/evil.txt", "../../Windows/./evil.txt"), item(""), QVariant("not a map"),
+                    QVariantMap{{"relPath", "no/path.txt"}}, QVariantMap{{"path", "/home/u/nosize"}}}}};
   QStringList remote;
   for (const DroppedFile& file : app::droppedFiles(event)) {
-    remote << file.localPath + " > " + app::remoteDesktopPath(file.relativeName);
+    remote << QStringLiteral("%1 > %2 (%3)")
+                  .arg(file.localPath, app::remoteDesktopPath(file.relativeName))
+                  .arg(file.size);
   }
-  EXPECT_EQ(remote,
-            (QStringList{"/home/u/a.txt > Desktop\\a.txt",
-                         "/home/u/photos/2024/c.png > Desktop\\photos\\2024\\c.png",
-                         "/home/u/notes.md > Desktop\\notes.md", "C:\\Users\\u\\win.txt > Desktop\\win.txt",
-                         "/home/u/x/evil.txt > Desktop\\Windows\\evil.txt"}));
-  EXPECT_EQ(app::remoteFoldersFor(app::droppedFiles(event)),
-            (QStringList{"Desktop\\photos", "Desktop\\photos\\2024", "Desktop\\Windows"}));
+  EXPECT_EQ(remote, (QStringList{"/home/u/a.txt > Desktop\\a.txt (5)",
+                                 "/home/u/photos/2024/c.png > Desktop\\photos\\2024\\c.png (1)",
+                                 "/home/u/notes.md > Desktop\\notes.md (1)",
+                                 "C:\\Users\\u\\win.txt > Desktop\\win.txt (1)",
+                                 "/home/u/x/evil.txt > Desktop\\Windows\\evil.txt (1)",
+                                 "/home/u/nosize > Desktop\\nosize (0)"}));
   EXPECT_TRUE(app::droppedFiles({{"items", "not a list"}}).isEmpty());
 }
 
-TEST(DropOutcome, TheClosingCardSaysWhatArrived) {
+TEST(DropOutcome, TheClosingCardCountsWhatTheEngineTook) {
   struct Case {
     app::DropOutcome outcome;
     const char* title;
     const char* subtitle;
   };
   const Case cases[] = {
-      {{.total = 3, .done = 3}, "已传输 3/3 个文件到远程桌面", "已保存到远程电脑的桌面"},
-      {{.total = 3, .done = 2, .failed = 1, .lastError = "本地文件不存在"},
-       "已传输 2/3 个文件到远程桌面",
-       "1 个失败：本地文件不存在"},
-      {{.total = 3, .failed = 3, .lastError = "目录不存在"}, "拖拽传输失败", "目录不存在"},
-      {{.total = 3, .done = 1, .canceled = true}, "已取消拖拽传输", "已传输 1/3 个文件"},
-      {{.total = 2, .interrupted = true}, "拖拽传输已中断", "已结束远控会话 · 已传输 0/2 个文件"},
+      {{.total = 3, .accepted = 3},
+       "已提交 3/3 个文件到远程桌面",
+       "后台多路传输中（画质 4K@120Hz 无感让路）"},
+      {{.total = 3, .accepted = 2},
+       "已提交 2/3 个文件到远程桌面",
+       "后台多路传输中（画质 4K@120Hz 无感让路）"},
+      {{.total = 3, .accepted = 0}, "拖拽传输未建立 P2P 通道", "请确认已建立 P2P 连接后重试"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.outcome.title(), QString::fromUtf8(c.title));
@@ -71,124 +67,114 @@ TEST(DropOutcome, TheClosingCardSaysWhatArrived) {
   }
 }
 
-/// Channels for the process's engine facade once the test's engine is gone.
-struct IdleChannels final : app::MethodChannel, app::EventChannel {
-  void invokeMethod(const QString&, const QVariant&, Answer answer) override {
-    answer(app::MethodAnswer::notImplemented());
-  }
-  void listen(Sink) override {}
-  void cancel() override {}
-};
-
-// Drops sent to a remote computer over the real account service, through the session's queue.
-class DropTest : public TransferTest {
+// Drops onto a live session window, whose engine answers as the test says.
+class DropTest : public testing::Test {
  protected:
-  void TearDown() override {
-    files.reset();
-    static IdleChannels idle;
-    app::RemoteEngine::install(idle, idle);
+  void SetUp() override {
+    session.setDeviceId(QStringLiteral("123456789"));
+    session.start();
+    engine.emitEvent({{"connected", true}, {"statusText", "已连接"}});
+    hud.setSession(&session);
+    engine.forgetCalls();
   }
 
-  /// Local files under `local`, by relative name, and the drop of all of them.
-  QList<DroppedFile> localFiles(const std::vector<std::pair<std::string, std::string>>& files) {
-    QList<DroppedFile> dropped;
-    for (const auto& [name, content] : files) {
-      fs::create_directories((local.path() / name).parent_path());
-      writeFile(local.path() / name, content);
-      dropped.append({.localPath = qtPath(local.path() / name),
-                      .relativeName = QString::fromStdString(name).replace('/', '\\')});
+  void drop(const QVariantList& items) { engine.emitEvent({{"type", "drag_drop"}, {"items", items}}); }
+
+  /// The cards of the panel, oldest first, as "id: title | subtitle".
+  [[nodiscard]] QStringList cards() const {
+    QStringList shown;
+    for (const auto& call : engine.callsOf("hudShowOrUpdateCard")) {
+      const QVariantMap card = call.arguments.toMap();
+      shown << card.value("id").toString().section('_', 0, 0) + ": " + card.value("title").toString() +
+                   " | " + card.value("subtitle").toString();
     }
-    return dropped;
+    return shown;
   }
 
-  /// Runs the drop to its end and answers its closing card's title and subtitle.
-  QString run(DropUpload& drop) {
-    drop.start();
-    if (!QTest::qWaitFor([&] { return drop.isFinished(); }, 30'000)) return "never finished";
-    return lastCard(kBatch).value("title").toString() + " | " + lastCard(kBatch).value("subtitle").toString();
-  }
-
-  QVariantMap lastCard(const QString& batch) const {
-    QVariantMap card;
-    for (const auto& call : cardsShown()) {
-      if (call.arguments.toMap().value("id") == "transfer_" + batch) card = call.arguments.toMap();
+  [[nodiscard]] QStringList transfersStarted() const {
+    QStringList started;
+    for (const auto& call : engine.callsOf("startP2pFileTransfer")) {
+      const QVariantMap args = call.arguments.toMap();
+      started << QStringLiteral("%1 %2 %3 > %4 (%5, %6 lanes)")
+                     .arg(args.value("transferId").toLongLong())
+                     .arg(args.value("op").toString(), args.value("localPath").toString(),
+                          args.value("remotePath").toString())
+                     .arg(args.value("size").toLongLong())
+                     .arg(args.value("lanes").toInt());
     }
-    return card;
+    return started;
   }
 
-  QStringList cardTitles() const {
-    QStringList titles;
-    for (const auto& call : cardsShown()) titles << call.arguments.toMap().value("title").toString();
-    return titles;
+  [[nodiscard]] bool closed(const QString& title) const {
+    return QTest::qWaitFor([&] { return !cards().isEmpty() && cards().last().contains(title); }, 5000);
   }
 
-  static inline const QString kBatch = QStringLiteral("1767000000000");
-  TempFolder local;
-  std::unique_ptr<app::LiveFileTransferController> files = ownSession();
+  EngineDouble& engine = sessionEngine();
+  app::ViewerSession session;
+  ViewerHudState hud;
 };
 
-TEST_F(DropTest, KeepsItsFoldersBelowTheRemoteDesktopAndSaysWhatArrived) {
-  fs::create_directory(disk.path() / "Desktop");
-  fs::create_directories(disk.path() / "Desktop" / "photos");  // a folder of the drop that exists already
-  const std::string big = randomContent(300000, 7);
-  DropUpload drop(*files, *cards,
-                  localFiles({{"a.txt", "hello"}, {"photos/b.jpg", big}, {"photos/2024/c.png", ""}}), kBatch);
-  EXPECT_EQ(run(drop), "已传输 3/3 个文件到远程桌面 | 已保存到远程电脑的桌面");
+TEST_F(DropTest, SendsEachFileThroughTheEngineAndCountsWhatItTook) {
+  engine.answer("startP2pFileTransfer", [](const QVariant& args) {
+    return app::MethodAnswer::of(!args.toMap().value("localPath").toString().contains("locked"));
+  });
+  drop({item("/home/u/a.txt", "a.txt", 5), item("/home/u/photos/2024/c.png", "photos/2024/c.png", 7000),
+        item("/home/u/locked.bin")});
+  ASSERT_TRUE(closed("已提交 2/3 个文件到远程桌面"));
+  EXPECT_EQ(transfersStarted(),
+            (QStringList{"5000 push /home/u/a.txt > Desktop\\a.txt (5, 2 lanes)",
+                         "5001 push /home/u/photos/2024/c.png > "
+                         "Desktop\\photos\\2024\\c.png (7000, 2 lanes)",
+                         "5002 push /home/u/locked.bin > Desktop\\locked.bin (1, 2 lanes)"}));
+  // One card for the drop: its progress, then its end in the same place, without buttons.
+  const QList<EngineDouble::Call> shown = engine.callsOf("hudShowOrUpdateCard");
+  EXPECT_EQ(cards().first(), "transfer: 正在拖拽传输 1/3 个文件 | a.txt → 远程桌面");
+  EXPECT_DOUBLE_EQ(shown.first().arguments.toMap().value("progress").toDouble(), 0.5 / 3);
+  EXPECT_EQ(cards().last(),
+            "transfer: 已提交 2/3 个文件到远程桌面 | 后台多路传输中（画质 4K@120Hz 无感让路）");
+  EXPECT_EQ(shown.first().arguments.toMap().value("id"), shown.last().arguments.toMap().value("id"));
+  EXPECT_TRUE(shown.last().arguments.toMap().value("actions").toList().isEmpty());
+  // Neither the session's file queue nor its files button hears of the drop.
+  EXPECT_TRUE(session.transfers()->queue().isEmpty());
+  EXPECT_EQ(hud.filesLabel(), "文件");
+  EXPECT_TRUE(engine.callsOf("sendP2pFileRpc").isEmpty());
 
-  EXPECT_EQ(readFile(disk.path() / "Desktop" / "a.txt"), "hello");
-  EXPECT_TRUE(readFile(disk.path() / "Desktop" / "photos" / "b.jpg") == big);
-  EXPECT_TRUE(fs::exists(disk.path() / "Desktop" / "photos" / "2024" / "c.png"));
-  EXPECT_THAT(cardTitles(), Contains("正在拖拽传输 1/3 个文件"));
-  // The drop's own card is the only one that tells of its files.
-  for (const QString& title : cardTitles()) EXPECT_FALSE(title.startsWith("上传完成")) << title.toStdString();
-  for (const auto& task : files->queue()) {
-    EXPECT_EQ(task.status, LiveTransferTaskStatus::Done) << task.error.value_or("").toStdString();
-  }
+  // The ids run on across drops; an engine that takes none ends on the notice.
+  engine.forgetCalls();
+  engine.answer("startP2pFileTransfer", [](const QVariant&) { return app::MethodAnswer::of(false); });
+  drop({item("/home/u/b.txt"), item("/home/u/c.txt")});
+  ASSERT_TRUE(closed("拖拽传输未建立 P2P 通道"));
+  EXPECT_EQ(cards().last(), "transfer: 拖拽传输未建立 P2P 通道 | 请确认已建立 P2P 连接后重试");
+  const QStringList again = transfersStarted();
+  ASSERT_EQ(again.size(), 2);
+  EXPECT_TRUE(again[0].startsWith("5003 push /home/u/b.txt")) << again[0].toStdString();
+  EXPECT_TRUE(again[1].startsWith("5004 push /home/u/c.txt")) << again[1].toStdString();
 }
 
-TEST_F(DropTest, FailuresAreCountedAndNoneArrivingIsAFailure) {
-  {
-    fs::create_directory(disk.path() / "Desktop");
-    QList<DroppedFile> dropped = localFiles({{"one.txt", "1"}, {"gone.txt", "2"}, {"three.txt", "3"}});
-    fs::remove(local.path() / "gone.txt");
-    DropUpload drop(*files, *cards, dropped, kBatch);
-    EXPECT_EQ(run(drop), "已传输 2/3 个文件到远程桌面 | 1 个失败：本地文件不存在");
-  }
-  fs::remove_all(disk.path() / "Desktop");
-  DropUpload drop(*files, *cards, localFiles({{"four.txt", "4"}, {"five.txt", "5"}}), kBatch);
-  EXPECT_EQ(run(drop), "拖拽传输失败 | 目录不存在");
-}
-
-TEST_F(DropTest, TheCardsCancelStopsTheWholeDropAndNothingElse) {
-  fs::create_directory(disk.path() / "Desktop");
-  writeFile(disk.path() / "keep.bin", randomContent(1000, 3));
-  DropUpload drop(
-      *files, *cards,
-      localFiles({{"first.bin", randomContent(400000, 1)}, {"second.bin", "2"}, {"third.bin", "3"}}), kBatch);
-  peer.holdReplies(true);
-  drop.start();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return std::ranges::any_of(
-            peer.requests(), [](const auto& request) { return request.value("op", "") == "write_chunk"; });
-      },
-      30'000));
-  // A download that the user queued in the sheet meanwhile.
-  files->enqueueDownloads({{.name = "keep.bin", .path = "/keep.bin", .isDir = false, .size = 1000}});
-  engine.emitEvent({{"event", "hud_action"}, {"cardId", "transfer_" + kBatch}, {"actionId", "cancel"}});
-  peer.holdReplies(false);
-  waitUntilSettled(*files);
-
-  EXPECT_TRUE(drop.isFinished());
-  EXPECT_EQ(lastCard(kBatch).value("title"), "已取消拖拽传输");
-  EXPECT_EQ(lastCard(kBatch).value("subtitle"), "已传输 0/3 个文件");
-  EXPECT_FALSE(fs::exists(disk.path() / "Desktop" / "second.bin"));
-  EXPECT_FALSE(fs::exists(disk.path() / "Desktop" / "third.bin"));
-  const auto firstChunks = std::ranges::count_if(
-      peer.requests(), [](const auto& request) { return request.value("op", "") == "write_chunk"; });
-  EXPECT_EQ(firstChunks, 1) << "the file in flight stops after its chunk";
-  EXPECT_EQ(readFile(downloads() / "keep.bin"), randomContent(1000, 3));
-  EXPECT_THAT(cardTitles(), Not(Contains("上传完成：first.bin")));
+TEST_F(DropTest, TheCardsCancelStopsItsFileAlsoBeforeTheEngineTookIt) {
+  engine.answer("startP2pFileTransfer", [](const QVariant&) { return app::MethodAnswer::of(true); });
+  engine.hold("startP2pFileTransfer");
+  // A panel service of the test's own, which hears the panel's events on the test's engine.
+  app::CornerHudService panel{app::RemoteEngine()};
+  qint64 nextId = ViewerHudState::kFirstDropTransferId;
+  app::DropUpload upload(
+      panel,
+      app::droppedFiles(
+          {{"items", QVariantList{item("/home/u/big.iso", "big.iso", 1 << 30), item("/home/u/small.txt")}}}),
+      QStringLiteral("1767000000000"), [&] { return nextId++; });
+  upload.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.waiting() == 1; }, 5000));
+  const QString card = engine.callsOf("hudShowOrUpdateCard").last().arguments.toMap().value("id").toString();
+  engine.emitEvent({{"event", "hud_action"}, {"cardId", card}, {"actionId", "cancel"}});
+  engine.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return upload.isFinished(); }, 5000));
+  EXPECT_EQ(cards().last(),
+            "transfer: 已提交 1/2 个文件到远程桌面 | 后台多路传输中（画质 4K@120Hz 无感让路）");
+  // Once when asked, and again when the engine had taken the file after all.
+  QList<qint64> canceled;
+  for (const auto& call : engine.callsOf("cancelP2pFileTransfer"))
+    canceled << call.arguments.toMap().value("transferId").toLongLong();
+  EXPECT_EQ(canceled, (QList<qint64>{5000, 5000}));
 }
 
 }  // namespace
