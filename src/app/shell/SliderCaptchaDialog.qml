@@ -8,7 +8,6 @@ Column {
     id: root
 
     property var dialog: null
-    readonly property var g: vm.geometry(Window.window ? Window.window.width : 420)
     readonly property bool failed: vm.status === CaptchaViewModel.Failed
     readonly property bool passed: vm.status === CaptchaViewModel.Success
     readonly property color statusInk: passed ? AppTheme.colors.success
@@ -16,11 +15,12 @@ Column {
                                                                                                     : AppTheme.colors.secondary
     readonly property bool busy: vm.status === CaptchaViewModel.Loading || vm.status === CaptchaViewModel.Checking
 
-    width: g.width
+    width: vm.pictureWidth
     spacing: 0
 
     CaptchaViewModel {
         id: vm
+        windowWidth: root.Window.window ? root.Window.window.width : 420
         onFinished: if (root.dialog) root.dialog.close(vm.verification)
     }
 
@@ -67,12 +67,12 @@ Column {
     Item { width: 1; height: 8 }
     QvErrorShake {
         width: root.width
-        height: root.g.height
+        height: vm.pictureHeight
         trigger: vm.failureCount > 0 ? vm.failureCount : -1
 
         QvSquircle {
             width: root.width
-            height: root.g.height
+            height: vm.pictureHeight
             radius: 12
             color: AppTheme.colors.fill
         }
@@ -80,7 +80,7 @@ Column {
             id: pictures
             objectName: "captchaPictures"
             width: root.width
-            height: root.g.height
+            height: vm.pictureHeight
             visible: vm.status !== CaptchaViewModel.Loading && vm.status !== CaptchaViewModel.Error && vm.hasPictures
             layer.enabled: true
             Image {
@@ -91,8 +91,8 @@ Column {
             }
             Image {
                 objectName: "captchaPiece"
-                x: vm.fraction * root.g.pieceTravel
-                width: root.g.pieceWidth
+                x: vm.fraction * vm.pieceTravel
+                width: vm.pieceWidth
                 height: parent.height
                 source: vm.pieceSource
                 smooth: true
@@ -104,14 +104,15 @@ Column {
                     enabled: vm.status === CaptchaViewModel.Ready
                     property real last: 0
                     onActiveTranslationChanged: {
-                        vm.dragBy(activeTranslation.x - last, root.g.pieceTravel)
+                        vm.dragBy(activeTranslation.x - last, vm.pieceTravel)
                         last = activeTranslation.x
                     }
                     onActiveChanged: {
                         if (active) {
                             last = 0
+                            vm.beginDrag()
                         } else {
-                            vm.submit(pictures.width, root.g.pieceTravel)
+                            vm.endDrag(pictures.width)
                         }
                     }
                 }
@@ -154,7 +155,7 @@ Column {
         }
         QvSquircle {
             width: root.width
-            height: root.g.height
+            height: vm.pictureHeight
             radius: 12
             color: "transparent"
             borderColor: AppTheme.colors.hairline
@@ -176,7 +177,7 @@ Column {
         }
         QvSquircle {
             visible: vm.fraction > 0 || root.passed
-            width: Math.max(0, Math.min(23 + vm.fraction * root.g.thumbTravel, root.width))
+            width: Math.max(0, Math.min(23 + vm.fraction * vm.thumbTravel, root.width))
             height: 44
             radius: 11
             color: AppTheme.withAlpha(root.statusInk, 36 / 255)
@@ -192,7 +193,7 @@ Column {
         Item {
             id: thumb
             objectName: "aj_captcha_slider_thumb"
-            x: vm.fraction * root.g.thumbTravel
+            x: vm.fraction * vm.thumbTravel
             y: 2
             width: 46
             height: 40
@@ -230,14 +231,15 @@ Column {
                 enabled: vm.status === CaptchaViewModel.Ready
                 property real last: 0
                 onActiveTranslationChanged: {
-                    vm.dragBy(activeTranslation.x - last, root.g.thumbTravel)
+                    vm.dragBy(activeTranslation.x - last, vm.thumbTravel)
                     last = activeTranslation.x
                 }
                 onActiveChanged: {
                     if (active) {
                         last = 0
+                        vm.beginDrag()
                     } else {
-                        vm.submit(pictures.width, root.g.pieceTravel)
+                        vm.endDrag(pictures.width)
                     }
                 }
             }

@@ -63,13 +63,14 @@ CaptchaViewModel::CaptchaViewModel(const QString& serviceUrl, const QString& caF
   load({});
 }
 
-QVariantMap CaptchaViewModel::geometry(double windowWidth) const {
-  const CaptchaGeometry g = CaptchaGeometry::of(windowWidth, backgroundSize_, pieceSize_);
-  return {{QStringLiteral("width"), g.width},
-          {QStringLiteral("height"), g.height},
-          {QStringLiteral("pieceWidth"), g.pieceWidth},
-          {QStringLiteral("pieceTravel"), g.pieceTravel},
-          {QStringLiteral("thumbTravel"), g.thumbTravel}};
+void CaptchaViewModel::setWindowWidth(double width) {
+  if (width == windowWidth_) return;
+  windowWidth_ = width;
+  emit geometryChanged();
+}
+
+CaptchaGeometry CaptchaViewModel::geometry() const {
+  return CaptchaGeometry::of(windowWidth_, backgroundSize_, pieceSize_);
 }
 
 QString CaptchaViewModel::trackText() const {
@@ -95,6 +96,19 @@ void CaptchaViewModel::setStatus(Status status, const QString& message) {
   emit changed();
 }
 
+void CaptchaViewModel::beginDrag() {
+  if (status_ == Ready) dragging_ = true;
+}
+
+void CaptchaViewModel::endDrag(double displayWidth) {
+  const bool wasDragging = std::exchange(dragging_, false);
+  if (std::exchange(expiredUnderDrag_, false)) {
+    load(QStringLiteral("验证码已过期，已自动刷新"));
+    return;
+  }
+  if (wasDragging) submit(displayWidth);
+}
+
 void CaptchaViewModel::dragBy(double delta, double travel) {
   if (status_ != Ready || travel <= 0) return;
   fraction_ = std::clamp(fraction_ + delta / travel, 0.0, 1.0);
@@ -106,6 +120,8 @@ void CaptchaViewModel::load(const QString& banner) {
   expiry_.stop();
   reload_.stop();
   fraction_ = 0;
+  dragging_ = false;
+  expiredUnderDrag_ = false;
   setStatus(Loading, banner);
   service_->fetchChallenge()
       .then(this,
@@ -124,23 +140,30 @@ void CaptchaViewModel::load(const QString& banner) {
               pieceSource_ = piece;
               fraction_ = 0;
               setStatus(Ready, banner);
+              emit geometryChanged();
               expiry_.disconnect();
               connect(&expiry_, &QTimer::timeout, this, [this, generation] {
-                if (generation == generation_ && (status_ == Ready || status_ == Failed)) {
-                  load(QStringLiteral("验证码已过期，已自动刷新"));
+                if (generation != generation_ || (status_ != Ready && status_ != Failed)) return;
+                // The pictures do not change under the user's hand: the drag ends first.
+                if (dragging_) {
+                  expiredUnderDrag_ = true;
+                  return;
                 }
+                load(QStringLiteral("验证码已过期，已自动刷新"));
               });
-              expiry_.start(kLifetime);
+              expiry_.start(lifetime_);
             })
       .onFailed(this, [this, generation](const std::exception& error) {
         if (generation == generation_) setStatus(Error, withoutExceptionPrefix(error));
       });
 }
 
-void CaptchaViewModel::submit(double displayWidth, double pieceTravel) {
+void CaptchaViewModel::submit(double displayWidth) {
   if (!challenge_ || backgroundSize_.isEmpty() || status_ != Ready) return;
+  const CaptchaGeometry g = geometry();
+  const double shownWidth = displayWidth > 0 ? displayWidth : g.width;
   const int rawX =
-      AjCaptchaService::computeRawX(backgroundSize_.width(), displayWidth, fraction_ * pieceTravel);
+      AjCaptchaService::computeRawX(backgroundSize_.width(), shownWidth, fraction_ * g.pieceTravel);
   setStatus(Checking, QStringLiteral("正在校验…"));
   const quint64 generation = generation_;
   service_->checkAndBuildVerification(*challenge_, rawX)
@@ -153,10 +176,11 @@ void CaptchaViewModel::submit(double displayWidth, double pieceTravel) {
               QTimer::singleShot(kCloseDelay, this, [this] { emit finished(); });
             })
       .onFailed(this,
-                [this, generation](const AjCaptchaVerifyFailedException& refused) {
+                [this, generation](const AjCaptchaVerifyFailedException&) {
                   if (generation != generation_) return;
                   ++failureCount_;
-                  setStatus(Failed, refused.text());
+                  // The track says that the piece missed; the message line adds nothing to it.
+                  setStatus(Failed, {});
                   reload_.start();
                 })
       .onFailed(this, [this, generation](const std::exception& error) {

@@ -31,7 +31,8 @@ struct CaptchaGeometry {
 
 /// The slider captcha dialog's state: loads a block puzzle, follows the drag of the piece or the thumb,
 /// checks the position on release and ends with the verification text. Stale loads are dropped, an
-/// untouched puzzle renews itself, a refused one reloads. Main thread.
+/// untouched puzzle renews itself (a puzzle that expires under a drag, once the drag ends), a refused
+/// one reloads. Where the parts stand follows the window's width and the pictures held. Main thread.
 class CaptchaViewModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -46,6 +47,13 @@ class CaptchaViewModel : public QObject {
   Q_PROPERTY(bool hasPictures READ hasPictures NOTIFY changed)
   Q_PROPERTY(QString verification READ verification NOTIFY finished)
   Q_PROPERTY(QString trackText READ trackText NOTIFY changed)
+  /// The width of the window that shows the dialog; the geometry below follows it and the pictures.
+  Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged)
+  Q_PROPERTY(double pictureWidth READ pictureWidth NOTIFY geometryChanged)
+  Q_PROPERTY(double pictureHeight READ pictureHeight NOTIFY geometryChanged)
+  Q_PROPERTY(double pieceWidth READ pieceWidth NOTIFY geometryChanged)
+  Q_PROPERTY(double pieceTravel READ pieceTravel NOTIFY geometryChanged)
+  Q_PROPERTY(double thumbTravel READ thumbTravel NOTIFY geometryChanged)
 
  public:
   enum Status { Loading, Ready, Checking, Success, Failed, Error };
@@ -58,7 +66,17 @@ class CaptchaViewModel : public QObject {
   explicit CaptchaViewModel(QObject* parent = nullptr);
   CaptchaViewModel(const QString& serviceUrl, const QString& caFile, QObject* parent = nullptr);
 
-  Q_INVOKABLE [[nodiscard]] QVariantMap geometry(double windowWidth) const;
+  [[nodiscard]] double windowWidth() const { return windowWidth_; }
+  void setWindowWidth(double width);
+  [[nodiscard]] CaptchaGeometry geometry() const;
+  [[nodiscard]] double pictureWidth() const { return geometry().width; }
+  [[nodiscard]] double pictureHeight() const { return geometry().height; }
+  [[nodiscard]] double pieceWidth() const { return geometry().pieceWidth; }
+  [[nodiscard]] double pieceTravel() const { return geometry().pieceTravel; }
+  [[nodiscard]] double thumbTravel() const { return geometry().thumbTravel; }
+  /// How long a puzzle lasts untouched.
+  void setLifetime(std::chrono::milliseconds lifetime) { lifetime_ = lifetime; }
+
   /// The centred text of the slider track.
   [[nodiscard]] QString trackText() const;
 
@@ -73,19 +91,24 @@ class CaptchaViewModel : public QObject {
   [[nodiscard]] bool hasPictures() const { return !backgroundSize_.isEmpty() && !pieceSize_.isEmpty(); }
   [[nodiscard]] const QString& verification() const { return verification_; }
 
+  /// A drag of the piece or the thumb starts; the puzzle stays as it is until the drag ends.
+  Q_INVOKABLE void beginDrag();
   /// Moves both parts by a drag of `delta` pixels along a travel of `travel` pixels; only when ready.
   Q_INVOKABLE void dragBy(double delta, double travel);
-  /// The drag ended: checks where the piece stands on a picture shown `displayWidth` wide.
-  Q_INVOKABLE void submit(double displayWidth, double pieceTravel);
+  /// The drag ended: checks where the piece stands on a picture shown `displayWidth` wide, or renews
+  /// a puzzle that expired meanwhile.
+  Q_INVOKABLE void endDrag(double displayWidth);
   Q_INVOKABLE void reload() { load({}); }
 
  signals:
   void changed();
+  void geometryChanged();
   /// The check passed and the success look has been shown; the dialog closes with `verification`.
   void finished();
 
  private:
   void load(const QString& banner);
+  void submit(double displayWidth);
   void setStatus(Status status, const QString& message);
 
   std::unique_ptr<AjCaptchaService> service_;
@@ -100,6 +123,10 @@ class CaptchaViewModel : public QObject {
   QSize backgroundSize_;
   QSize pieceSize_;
   QString verification_;
+  double windowWidth_ = 0;
+  bool dragging_ = false;
+  bool expiredUnderDrag_ = false;
+  std::chrono::milliseconds lifetime_ = kLifetime;
   QTimer expiry_;
   QTimer reload_;
 };

@@ -1,6 +1,12 @@
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include "app/design/app_theme.h"
 #include "app/services/captcha_client.h"
 #include "app/shell/captcha_view_model.h"
 #include "app/shell/login_view_model.h"
@@ -12,6 +18,7 @@ namespace {
 
 using app::CaptchaViewModel;
 using app::LoginViewModel;
+using app::design::AppTheme;
 
 QByteArray bytesOfDataUrl(const QString& source) {
   return QByteArray::fromBase64(source.section(u',', 1).toLatin1());
@@ -163,6 +170,7 @@ TEST_F(CaptchaTest, GeometryFollowsTheWindowAndThePictures) {
 
 TEST_F(CaptchaTest, ARefusedPositionShakesAndReloadsThenTheSolvedOnePasses) {
   CaptchaViewModel captcha(qt(service.url()), {});
+  captcha.setWindowWidth(420);
   QSignalSpy finished(&captcha, &CaptchaViewModel::finished);
   ASSERT_TRUE(QTest::qWaitFor([&] { return captcha.status() == CaptchaViewModel::Ready; }, 20'000));
   ASSERT_TRUE(captcha.hasPictures());
@@ -173,12 +181,13 @@ TEST_F(CaptchaTest, ARefusedPositionShakesAndReloadsThenTheSolvedOnePasses) {
 
   // Far from the gap.
   const int wrong = gap > imageWidth / 2 ? 0 : imageWidth - captcha.pieceSize().width();
+  captcha.beginDrag();
   captcha.dragBy(wrong * g.width / imageWidth, g.pieceTravel);
-  captcha.submit(g.width, g.pieceTravel);
+  captcha.endDrag(g.width);
   EXPECT_EQ(captcha.status(), CaptchaViewModel::Checking);
   ASSERT_TRUE(QTest::qWaitFor([&] { return captcha.status() == CaptchaViewModel::Failed; }, 20'000));
   EXPECT_EQ(captcha.failureCount(), 1);
-  EXPECT_FALSE(captcha.message().isEmpty());
+  EXPECT_TRUE(captcha.message().isEmpty()) << "the track alone says that it missed";
   EXPECT_EQ(captcha.trackText(), QStringLiteral("位置未对齐，即将刷新"));
   const double heldFraction = captcha.fraction();
   captcha.dragBy(50, g.pieceTravel);  // no dragging while failed
@@ -188,8 +197,9 @@ TEST_F(CaptchaTest, ARefusedPositionShakesAndReloadsThenTheSolvedOnePasses) {
 
   const int solved =
       findGap(view(bytesOfDataUrl(captcha.backgroundSource())), view(bytesOfDataUrl(captcha.pieceSource())));
+  captcha.beginDrag();
   captcha.dragBy(solved * g.width / captcha.backgroundSize().width(), g.pieceTravel);
-  captcha.submit(g.width, g.pieceTravel);
+  captcha.endDrag(g.width);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20'000));
   EXPECT_EQ(captcha.status(), CaptchaViewModel::Success);
 
@@ -199,6 +209,141 @@ TEST_F(CaptchaTest, ARefusedPositionShakesAndReloadsThenTheSolvedOnePasses) {
                                    {"password", "secret-1"},
                                    {"captchaVerification", captcha.verification().toStdString()}});
   EXPECT_EQ(reply.status, 200) << reply.body.dump();
+}
+
+/// The dialog as the sign-in screen shows it, in a window of its own, over the real service.
+class CaptchaDialogTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&qml);
+    component.setData(R"(import QtQuick
+import Quorvane.Design
+import Quorvane.Shell
+Rectangle {
+    color: AppTheme.colors.surface
+    SliderCaptchaDialog { objectName: "dialog"; x: 20; y: 20 }
+})",
+                      QUrl(QStringLiteral("qrc:/captcha_scene.qml")));
+    scene.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(scene, nullptr) << component.errorString().toStdString();
+    captcha = scene->findChild<CaptchaViewModel*>();
+    ASSERT_NE(captcha, nullptr);
+    scene->setParentItem(window.contentItem());
+    resize(420, 360);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Ready; }, 20'000));
+  }
+
+  void resize(int width, int height) {
+    window.resize(width, height);
+    scene->setSize(QSizeF(width, height));
+    QTest::qWait(50);
+  }
+
+  [[nodiscard]] QQuickItem* item(const char* name) const {
+    return scene->findChild<QQuickItem*>(QString::fromUtf8(name));
+  }
+
+  [[nodiscard]] QPoint centreOf(const char* name) const {
+    QQuickItem* found = item(name);
+    return found->mapToScene({found->width() / 2, found->height() / 2}).toPoint();
+  }
+
+  /// Presses the thumb and moves it by `dx` in small steps, as a hand does.
+  void pressAndMove(QPoint& at, int dx) {
+    at = centreOf("aj_captcha_slider_thumb");
+    QTest::mousePress(&window, Qt::LeftButton, {}, at);
+    for (int i = 1; i <= 10; ++i) {
+      QTest::mouseMove(&window, at + QPoint(dx * i / 10, 0));
+      QTest::qWait(16);
+    }
+    at += QPoint(dx, 0);
+  }
+
+  /// Where the piece's left edge should go, on the thumb's travel, for the gap of the pictures held.
+  [[nodiscard]] int thumbStepTo(int imageX) const {
+    const double fraction =
+        imageX * captcha->pictureWidth() / captcha->backgroundSize().width() / captcha->pieceTravel();
+    return qRound(fraction * captcha->thumbTravel());
+  }
+
+  void shoot(const QString& name) {
+    const int mode = AppTheme::instance().themeMode();
+    for (const int theme : {AppTheme::Light, AppTheme::Dark}) {
+      AppTheme::instance().setThemeMode(theme);
+      QTest::qWait(200);
+      window.grabWindow().save(
+          QStringLiteral("%1/%2-%3.png")
+              .arg(QStringLiteral(QUORVANE_SCREENSHOTS), name,
+                   theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
+    }
+    AppTheme::instance().setThemeMode(mode);
+  }
+
+  QQmlEngine qml;
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> scene;
+  CaptchaViewModel* captcha = nullptr;
+};
+
+TEST_F(CaptchaDialogTest, ThePieceAndThePictureFollowTheLoadedPicturesAndTheWindow) {
+  QDir().mkpath(QStringLiteral(QUORVANE_SCREENSHOTS));
+  struct Case {
+    int window;
+    double width;
+  };
+  for (const Case c : {Case{420, 340}, Case{300, 220}, Case{900, 340}}) {
+    SCOPED_TRACE(c.window);
+    resize(c.window, 360);
+    const QSize background = captcha->backgroundSize();
+    const QSize piece = captcha->pieceSize();
+    QQuickItem* pictures = item("captchaPictures");
+    EXPECT_DOUBLE_EQ(pictures->width(), c.width);
+    EXPECT_DOUBLE_EQ(pictures->height(), c.width * background.height() / background.width());
+    // The piece is drawn at the scale of the picture, so that it is as large as the gap it fits.
+    EXPECT_DOUBLE_EQ(item("captchaPiece")->width(), piece.width() * c.width / background.width());
+    EXPECT_DOUBLE_EQ(item("captchaPiece")->height(), pictures->height());
+    EXPECT_DOUBLE_EQ(item("captchaTrack")->width(), c.width);
+  }
+  resize(420, 360);
+  shoot(QStringLiteral("captcha-dialog"));
+}
+
+TEST_F(CaptchaDialogTest, AnExpiredPuzzleWaitsForTheDragToEndAndAMissSaysSoOnce) {
+  // The puzzle expires while the thumb is held: the pictures stay until it is let go.
+  captcha->setLifetime(std::chrono::milliseconds(600));
+  captcha->reload();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Ready; }, 20'000));
+  const QString held = captcha->backgroundSource();
+  QPoint at;
+  pressAndMove(at, 40);
+  QTest::qWait(1200);
+  EXPECT_EQ(captcha->status(), CaptchaViewModel::Ready);
+  EXPECT_EQ(captcha->backgroundSource(), held);
+  EXPECT_GT(captcha->fraction(), 0);
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(captcha->status(), CaptchaViewModel::Loading) << "renewed, not checked";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Ready; }, 20'000));
+  EXPECT_NE(captcha->backgroundSource(), held);
+  EXPECT_EQ(captcha->message(), QStringLiteral("验证码已过期，已自动刷新"));
+
+  // A miss: the track says it, and nothing else does.
+  captcha->setLifetime(CaptchaViewModel::kLifetime);
+  captcha->reload();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Ready; }, 20'000));
+  const int gap = findGap(view(bytesOfDataUrl(captcha->backgroundSource())),
+                          view(bytesOfDataUrl(captcha->pieceSource())));
+  // Well beside the gap, and far enough for a drag.
+  const int wrong = gap > captcha->backgroundSize().width() / 2 ? gap - 80 : gap + 80;
+  pressAndMove(at, thumbStepTo(wrong));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Failed; }, 20'000));
+  EXPECT_EQ(item("captchaTrackText")->property("text").toString(), QStringLiteral("位置未对齐，即将刷新"));
+  EXPECT_FALSE(item("captchaMessage")->isVisible());
+  shoot(QStringLiteral("captcha-dialog-missed"));
 }
 
 TEST_F(CaptchaTest, AnUnreachableServiceShowsItsErrorAndCanBeRetried) {
