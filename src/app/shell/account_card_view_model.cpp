@@ -2,15 +2,21 @@
 
 #include "app/services/auth_service.h"
 #include "app/services/host_manager.h"
+#include "app/shell/assist_link_keeper.h"
 #include "app/shell/shell_services.h"
 
 namespace quorvane::app {
 
 AccountCardViewModel::AccountCardViewModel(QObject* parent)
-    : AccountCardViewModel(*ShellServices::current().auth, ShellServices::current().hostManager, parent) {}
+    : AccountCardViewModel(*ShellServices::current().auth, ShellServices::current().hostManager, nullptr,
+                           parent) {}
 
-AccountCardViewModel::AccountCardViewModel(AuthService& auth, HostManager* hostManager, QObject* parent)
-    : QObject(parent), auth_(&auth), host_(hostManager) {
+AccountCardViewModel::AccountCardViewModel(AuthService& auth, HostManager* hostManager,
+                                           AssistLinkKeeper* keeper, QObject* parent)
+    : QObject(parent),
+      auth_(&auth),
+      host_(hostManager),
+      keeper_(keeper != nullptr ? keeper : &AssistLinkKeeper::instance()) {
   connect(auth_, &AuthService::changed, this, &AccountCardViewModel::changed);
 }
 
@@ -97,7 +103,9 @@ void AccountCardViewModel::updateNickname(const QString& typed) {
 
 void AccountCardViewModel::logout() {
   Pending<void> stopped = host_ != nullptr ? host_->stopHost() : readyPending();
-  stopped.then(this, [this] { (void)auth_->logout(); }).onFailed(this, [this] { (void)auth_->logout(); });
+  // The link is revoked while the session that made it still may; the service then ends the session.
+  const auto endSession = [this] { keeper_->signOut(*auth_).then(this, [this] { (void)auth_->logout(); }); };
+  stopped.then(this, endSession).onFailed(this, endSession);
 }
 
 }  // namespace quorvane::app

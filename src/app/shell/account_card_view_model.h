@@ -7,6 +7,7 @@
 
 namespace quorvane::app {
 
+class AssistLinkKeeper;
 class AuthService;
 class HostManager;
 
@@ -26,7 +27,10 @@ class AccountCardViewModel : public QObject {
   static constexpr int kMaxNicknameLength = 24;
 
   explicit AccountCardViewModel(QObject* parent = nullptr);
-  AccountCardViewModel(AuthService& auth, HostManager* hostManager, QObject* parent = nullptr);
+  /// Signing out ends the assist link that `keeper` holds for this account; the process's keeper
+  /// when none is given.
+  AccountCardViewModel(AuthService& auth, HostManager* hostManager, AssistLinkKeeper* keeper = nullptr,
+                       QObject* parent = nullptr);
 
   [[nodiscard]] QString displayName() const;
   /// The masked phone when a nickname is the name; empty otherwise.
@@ -55,6 +59,7 @@ class AccountCardViewModel : public QObject {
 
   AuthService* auth_;
   HostManager* host_;
+  AssistLinkKeeper* keeper_;
   bool busy_ = false;
   QString error_;
   /// Counts the dialogs opened, so that an answer finds whether its own dialog is still the one.

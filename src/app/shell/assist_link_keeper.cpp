@@ -45,9 +45,9 @@ Pending<void> AssistLinkKeeper::generate(const AuthService& auth, const QString&
   emit changed();
   return service_->createAssistLink(auth, deviceCode, deviceName)
       .then(this,
-            [this](const AssistLinkRecord& record) {
+            [this, owner = auth.token()](const AssistLinkRecord& record) {
               generating_ = false;
-              hold(record);
+              hold(record, owner);
             })
       .onFailed(this, [this](const std::exception& error) {
         generating_ = false;
@@ -73,6 +73,20 @@ Pending<void> AssistLinkKeeper::revoke(const AuthService& auth) {
       });
 }
 
+Pending<void> AssistLinkKeeper::signOut(const AuthService& auth) {
+  if (!link_ || owner_ != auth.token() || auth.token().isEmpty()) {
+    forget();
+    return readyPending();
+  }
+  const QString token = link_->token;
+  forget();
+  return service_->revokeAssistLink(auth, token).then(this, [] {}).onFailed(this, [] {});
+}
+
+void AssistLinkKeeper::forgetUnlessMadeBy(const AuthService& auth) {
+  if (link_ && owner_ != auth.token()) forget();
+}
+
 void AssistLinkKeeper::tick() {
   if (!link_ || link_->isExpired(clock_())) {
     forget();
@@ -81,8 +95,9 @@ void AssistLinkKeeper::tick() {
   emit changed();
 }
 
-void AssistLinkKeeper::hold(const AssistLinkRecord& record) {
+void AssistLinkKeeper::hold(const AssistLinkRecord& record, const QString& owner) {
   link_ = record;
+  owner_ = owner;
   ticker_.start();
   emit changed();
 }
@@ -91,6 +106,7 @@ void AssistLinkKeeper::forget() {
   ticker_.stop();
   const bool had = link_.has_value();
   link_.reset();
+  owner_.clear();
   if (had) emit changed();
 }
 

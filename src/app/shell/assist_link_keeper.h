@@ -16,8 +16,9 @@ class AuthService;
 
 /// The one-time assist link that this computer made and that may still be used, kept for as long
 /// as it lives at the service: until it expires or a revocation really reaches the service. It
-/// outlives the tab that shows it, so that coming back to the tab still offers to revoke it. Ticks
-/// once a second while a link is held. Main thread; one per process.
+/// outlives the tab that shows it, so that coming back to the tab still offers to revoke it, but not
+/// the account session that made it: signing out revokes and forgets it, and another session never
+/// sees it. Ticks once a second while a link is held. Main thread; one per process.
 class AssistLinkKeeper : public QObject {
   Q_OBJECT
 
@@ -43,6 +44,11 @@ class AssistLinkKeeper : public QObject {
   /// Ends the link at the service and only then forgets it; on failure the link is kept and the
   /// failure is passed on.
   Pending<void> revoke(const AuthService& auth);
+  /// Signing out of `auth`: its link is forgotten at once and revoked at the service while the
+  /// session still can; completes when the service answered or could not be reached, never failing.
+  Pending<void> signOut(const AuthService& auth);
+  /// Forgets a link that another account session made; for whoever sees `auth` change.
+  void forgetUnlessMadeBy(const AuthService& auth);
   /// Drops an expired link and tells listeners that the remaining time moved on.
   void tick();
 
@@ -50,12 +56,13 @@ class AssistLinkKeeper : public QObject {
   void changed();
 
  private:
-  void hold(const AssistLinkRecord& record);
+  void hold(const AssistLinkRecord& record, const QString& owner);
   void forget();
 
   AssistLinkService* service_;
   Clock clock_;
   std::optional<AssistLinkRecord> link_;
+  QString owner_;  ///< The session token of the account that made the link.
   bool generating_ = false;
   bool revoking_ = false;
   QTimer ticker_;

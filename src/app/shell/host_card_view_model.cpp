@@ -32,6 +32,8 @@ HostCardViewModel::HostCardViewModel(LocalStore& store, AuthService& auth, HostM
     : QObject(parent), store_(&store), auth_(&auth), host_(hostManager), keeper_(&keeper) {
   connect(store_, &LocalStore::changed, this, &HostCardViewModel::changed);
   connect(keeper_, &AssistLinkKeeper::changed, this, &HostCardViewModel::changed);
+  keeper_->forgetUnlessMadeBy(*auth_);
+  connect(auth_, &AuthService::changed, this, [this] { keeper_->forgetUnlessMadeBy(*auth_); });
   if (host_ != nullptr) connect(host_, &HostManager::changed, this, &HostCardViewModel::changed);
 }
 

@@ -21,6 +21,7 @@
 #include "app/design/rest_watch.h"
 #include "app/services/assist_link_service.h"
 #include "app/services/host_manager.h"
+#include "app/shell/account_card_view_model.h"
 #include "app/shell/assist_invite_check.h"
 #include "app/shell/assist_link_keeper.h"
 #include "app/shell/connect_flow.h"
@@ -693,27 +694,16 @@ TEST_F(HostedRemoteTabTest, AnAssistLinkCountsDownOutlivesTheTabAndIsKeptUntilRe
     EXPECT_EQ(card->assistLine(), QStringLiteral("协助链接有效 · 剩余 ") + QString::fromUtf8(line));
   }
 
-  // A new tab finds the link still live.
+  // A new tab of the same session finds the link still live.
   now = link.expiresAt.addSecs(-60);
   card.reset();
-  app::AuthService stranger(
-      *store, app::AuthOptions{.address = app::ServiceAddress::at(qt(service.url())), .limits = kQuick});
-  app::HostCardViewModel outsider(*store, stranger, nullptr, keeper);
-  ASSERT_TRUE(outsider.assistActive());
-
-  // A revocation the service refuses keeps the link and says so.
-  QSignalSpy refused(&outsider, &app::HostCardViewModel::toast);
-  outsider.revokeAssist();
-  ASSERT_TRUE(refused.wait(10'000));
-  EXPECT_TRUE(refused.back().at(1).toBool());
-  EXPECT_TRUE(refused.back().at(0).toString().startsWith(QStringLiteral("作废失败：")));
-  EXPECT_TRUE(outsider.assistActive());
   const auto meta = [&] {
     return service.call("GET", "/api/v1/assist-links/" + link.token.toStdString() + "/meta").body;
   };
   EXPECT_EQ(meta().value("valid", false), true);
 
   app::HostCardViewModel owner(*store, *auth, nullptr, keeper);
+  ASSERT_TRUE(owner.assistActive());
   QSignalSpy revoked(&owner, &app::HostCardViewModel::toast);
   owner.revokeAssist();
   ASSERT_TRUE(revoked.wait(10'000));
@@ -728,6 +718,65 @@ TEST_F(HostedRemoteTabTest, AnAssistLinkCountsDownOutlivesTheTabAndIsKeptUntilRe
   EXPECT_EQ(keeper.remainText(), QStringLiteral("已过期"));
   keeper.tick();
   EXPECT_FALSE(owner.assistActive());
+}
+
+TEST_F(HostedRemoteTabTest, SigningOutEndsTheAccountsAssistLinkAndTheNextAccountNeverSeesIt) {
+  app::AssistLinkKeeper keeper(links);
+  app::HostCardViewModel card(*store, *auth, nullptr, keeper);
+  app::AccountCardViewModel account(*auth, nullptr, &keeper);
+  const auto makeLink = [&] {
+    QSignalSpy made(&card, &app::HostCardViewModel::toast);
+    card.generateAssist();
+    EXPECT_TRUE(made.wait(10'000));
+    EXPECT_TRUE(card.assistActive()) << made.value(0).value(0).toString().toStdString();
+    return keeper.link().value_or(app::AssistLinkRecord{});
+  };
+  const auto stillValid = [&](const app::AssistLinkRecord& link) {
+    return service.call("GET", "/api/v1/assist-links/" + link.token.toStdString() + "/meta")
+        .body.value("valid", false);
+  };
+  const auto signOut = [&] {
+    account.logout();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !auth->isLoggedIn(); }, 10'000));
+  };
+  const auto signIn = [&](const std::string& phone) {
+    settle(auth->login(qt(phone), qt(RunningService::kPassword), qt(service.passCaptcha())));
+    EXPECT_TRUE(auth->isLoggedIn());
+  };
+
+  // Signing out revokes the link at the service and forgets it here.
+  const app::AssistLinkRecord first = makeLink();
+  signOut();
+  EXPECT_FALSE(card.assistActive());
+  EXPECT_FALSE(stillValid(first));
+
+  // A session that the service ended behind the app's back cannot revoke its link: the card says so
+  // and keeps it, and signing out still forgets it.
+  signIn("13800000000");
+  const app::AssistLinkRecord second = makeLink();
+  ASSERT_EQ(service.call("POST", "/api/auth/logout", auth->token().toStdString()).status, 200);
+  QSignalSpy toasts(&card, &app::HostCardViewModel::toast);
+  card.revokeAssist();
+  ASSERT_TRUE(toasts.wait(10'000));
+  EXPECT_TRUE(toasts.back().at(0).toString().startsWith(QStringLiteral("作废失败：")));
+  EXPECT_TRUE(card.assistActive());
+  signOut();
+  EXPECT_FALSE(card.assistActive());
+  EXPECT_TRUE(stillValid(second)) << "it could not be revoked, and lives until it expires";
+
+  // The next account on this computer neither sees a link nor has one to revoke.
+  service.signUp("13612345671");
+  signIn("13612345671");
+  EXPECT_FALSE(card.assistActive());
+  card.revokeAssist();
+  EXPECT_FALSE(toasts.wait(500));
+
+  // A session lost without signing out loses its link as well.
+  signOut();
+  signIn("13800000000");
+  makeLink();
+  auth->clearSession();
+  EXPECT_FALSE(card.assistActive());
 }
 
 /// The frames that the window draws in the given time.
