@@ -71,7 +71,7 @@ void restoreAllWindows(QWindow* mainWindow) {
     if (window->isVisible() && !window->flags().testFlag(Qt::Tool)) windows.append(window);
   }
   for (QWindow* window : windows) {
-    if (window == nullptr) continue;
+    if (window == nullptr || window->property(kNothingToShow).toBool()) continue;
     if (window->windowStates().testFlag(Qt::WindowMinimized)) window->showNormal();
     window->show();
     window->raise();

@@ -10,10 +10,14 @@ namespace quorvane::engine::desktop {
 /// it open. Main thread.
 void setUpMainWindow(QQuickWindow& window);
 
+/// A window whose content has nothing to show sets this dynamic property to true: coming back from
+/// the tray leaves it out of sight.
+inline constexpr const char* kNothingToShow = "quorvaneNothingToShow";
+
 /// Every window of the app out of sight.
 void hideAllWindows();
-/// Every window of the app back, unminimised and in front; `mainWindow` too, which its content may
-/// have hidden (into the tray).
+/// Every window of the app that has something to show back, unminimised and in front; `mainWindow`
+/// too, which its content may have hidden (into the tray).
 void restoreAllWindows(QWindow* mainWindow = nullptr);
 
 }  // namespace quorvane::engine::desktop

@@ -55,8 +55,10 @@ void CornerHudManager::dismiss(const QString& cardId) {
 }
 
 bool CornerHudManager::revealInFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  // Only the opener's own outcome would tell of a path that names nothing, and it is not reported.
   const QString target = existingPath(path);
-  if (target.isEmpty()) return false;
+  if (target.isEmpty()) return true;
   // Opening the folder that holds it is as near as the desktop's file managers agree to come.
   const QString folder = QFileInfo(target).absolutePath();
   QMetaObject::invokeMethod(
@@ -65,8 +67,9 @@ bool CornerHudManager::revealInFolder(const QString& path) {
 }
 
 bool CornerHudManager::openFile(const QString& path) {
+  if (path.isEmpty()) return false;
   const QString target = existingPath(path);
-  if (target.isEmpty()) return false;
+  if (target.isEmpty()) return true;
   QMetaObject::invokeMethod(
       this, [this, target] { launcher_(kOpener, {target}); }, Qt::QueuedConnection);
   return true;

@@ -40,9 +40,11 @@ class CornerHudManager : public QObject {
   /// "collapsible", "actions".
   void showOrUpdate(const QVariantMap& card);
   void dismiss(const QString& cardId);
-  /// False for an empty path or one that names nothing; otherwise shows the folder that holds it.
+  /// False for an empty path, else true at once; shows the folder that holds it when it names
+  /// something.
   bool revealInFolder(const QString& path);
-  /// False for an empty path or one that names nothing; otherwise opens it with its usual program.
+  /// False for an empty path, else true at once; opens it with its usual program when it names
+  /// something.
   bool openFile(const QString& path);
 
   /// {"event": "hud_action", "cardId", "actionId"} or {"event": "hud_dismissed", "cardId"}.

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QScreen>
 
+#include "engine/desktop/main_window.h"
+
 namespace quorvane::engine {
 namespace {
 
@@ -92,6 +94,7 @@ void HudPanelView::show(const std::vector<HudCardModel>& cards, const HudPanelLa
   cards_ = maps;
   window_->setGeometry(layout.window.toAlignedRect());
   window_->setMask(HudLayout::cardsRegion(layout));
+  window_->setProperty(desktop::kNothingToShow, false);
   emit cardsChanged();
   window_->show();
 }
@@ -99,6 +102,9 @@ void HudPanelView::show(const std::vector<HudCardModel>& cards, const HudPanelLa
 void HudPanelView::hide() {
   cards_.clear();
   emit cardsChanged();
+  // Out of sight also when the app comes back from the tray, and taking no input where cards were.
+  window_->setProperty(desktop::kNothingToShow, true);
+  window_->setMask(QRegion());
   window_->hide();
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <thread>
 
+#include "engine/desktop/main_window.h"
 #include "engine/panel/hud_layout.h"
 #include "engine/panel/hud_panel_view.h"
 #include "support/temp_folder.h"
@@ -167,15 +168,15 @@ TEST_F(CornerPanel, CallsFromOtherThreadsLandOnTheMainThread) {
   EXPECT_THAT(ids(), ElementsAre("b"));
 }
 
-TEST_F(CornerPanel, OpensAndRevealsOnlyWhatExists) {
+TEST_F(CornerPanel, AnswersForAnyPathButOpensAndRevealsOnlyWhatExists) {
   const test::TempFolder folder;
   const QString file = QString::fromStdString((folder.path() / "报告.txt").string());
   test::writeFile(folder.path() / "报告.txt", "x");
   const QString missing = QString::fromStdString((folder.path() / "gone.txt").string());
   EXPECT_FALSE(manager_.openFile(""));
   EXPECT_FALSE(manager_.revealInFolder(""));
-  EXPECT_FALSE(manager_.openFile(missing));
-  EXPECT_FALSE(manager_.revealInFolder(missing));
+  EXPECT_TRUE(manager_.openFile(missing));
+  EXPECT_TRUE(manager_.revealInFolder(missing));
   EXPECT_TRUE(manager_.openFile(file));
   EXPECT_TRUE(manager_.revealInFolder(file));
   QCoreApplication::processEvents();
@@ -239,6 +240,26 @@ TEST_F(CornerPanel, TheWindowCoversOnlyItsCardsAndGoesWhenTheLastOneDoes) {
   EXPECT_EQ(window.mask().boundingRect(), QRect(0, 0, 340, 58));
   manager_.dismissOnMain("a");
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(CornerPanel, ComingBackFromTheTrayBringsThePanelOnlyWithItsCards) {
+  show({{"id", "a"}, {"title", "已连接"}});
+  QQuickView& window = *manager_.panel();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  desktop::hideAllWindows();
+  desktop::restoreAllWindows();
+  EXPECT_TRUE(window.isVisible()) << "its card is still there";
+
+  // The last card goes while the app is in the tray: the panel stays away, and where its card was
+  // takes no more input.
+  desktop::hideAllWindows();
+  manager_.dismissOnMain("a");
+  EXPECT_TRUE(window.mask().isEmpty());
+  desktop::restoreAllWindows();
+  EXPECT_FALSE(window.isVisible());
+  show({{"id", "b"}, {"title", "剪贴板已同步"}});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.mask().isEmpty());
 }
 
 TEST_F(CornerPanel, TheWindowPassesClicksAndThePointerOnAndNeverTakesTheFocus) {
