@@ -84,7 +84,8 @@ QString CaptchaViewModel::trackText() const {
     case Success:
       return QStringLiteral("验证通过");
     case Failed:
-      return QStringLiteral("位置未对齐，即将刷新");
+      // The message line tells of the miss, where the thumb never covers it.
+      return QString();
     default:
       return QStringLiteral("加载失败，请重试");
   }
@@ -176,11 +177,10 @@ void CaptchaViewModel::submit(double displayWidth) {
               QTimer::singleShot(kCloseDelay, this, [this] { emit finished(); });
             })
       .onFailed(this,
-                [this, generation](const AjCaptchaVerifyFailedException&) {
+                [this, generation](const AjCaptchaVerifyFailedException& refused) {
                   if (generation != generation_) return;
                   ++failureCount_;
-                  // The track says that the piece missed; the message line adds nothing to it.
-                  setStatus(Failed, {});
+                  setStatus(Failed, refused.text());
                   reload_.start();
                 })
       .onFailed(this, [this, generation](const std::exception& error) {

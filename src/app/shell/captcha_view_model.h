@@ -77,7 +77,7 @@ class CaptchaViewModel : public QObject {
   /// How long a puzzle lasts untouched.
   void setLifetime(std::chrono::milliseconds lifetime) { lifetime_ = lifetime; }
 
-  /// The centred text of the slider track.
+  /// The centred text of the slider track; none after a miss, which the message line tells.
   [[nodiscard]] QString trackText() const;
 
   [[nodiscard]] int status() const { return status_; }

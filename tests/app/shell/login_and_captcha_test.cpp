@@ -187,8 +187,8 @@ TEST_F(CaptchaTest, ARefusedPositionShakesAndReloadsThenTheSolvedOnePasses) {
   EXPECT_EQ(captcha.status(), CaptchaViewModel::Checking);
   ASSERT_TRUE(QTest::qWaitFor([&] { return captcha.status() == CaptchaViewModel::Failed; }, 20'000));
   EXPECT_EQ(captcha.failureCount(), 1);
-  EXPECT_TRUE(captcha.message().isEmpty()) << "the track alone says that it missed";
-  EXPECT_EQ(captcha.trackText(), QStringLiteral("位置未对齐，即将刷新"));
+  EXPECT_EQ(captcha.message(), QStringLiteral("拼图未对齐，请重新拖动"));
+  EXPECT_EQ(captcha.trackText(), QString()) << "the message line alone tells of the miss";
   const double heldFraction = captcha.fraction();
   captcha.dragBy(50, g.pieceTravel);  // no dragging while failed
   EXPECT_EQ(captcha.fraction(), heldFraction);
@@ -330,7 +330,7 @@ TEST_F(CaptchaDialogTest, AnExpiredPuzzleWaitsForTheDragToEndAndAMissSaysSoOnce)
   EXPECT_NE(captcha->backgroundSource(), held);
   EXPECT_EQ(captcha->message(), QStringLiteral("验证码已过期，已自动刷新"));
 
-  // A miss: the track says it, and nothing else does.
+  // A miss: the line under the track says it, and nothing else does.
   captcha->setLifetime(CaptchaViewModel::kLifetime);
   captcha->reload();
   ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Ready; }, 20'000));
@@ -341,8 +341,9 @@ TEST_F(CaptchaDialogTest, AnExpiredPuzzleWaitsForTheDragToEndAndAMissSaysSoOnce)
   pressAndMove(at, thumbStepTo(wrong));
   QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
   ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == CaptchaViewModel::Failed; }, 20'000));
-  EXPECT_EQ(item("captchaTrackText")->property("text").toString(), QStringLiteral("位置未对齐，即将刷新"));
-  EXPECT_FALSE(item("captchaMessage")->isVisible());
+  EXPECT_EQ(item("captchaTrackText")->property("text").toString(), QString());
+  EXPECT_TRUE(item("captchaMessage")->isVisible());
+  EXPECT_EQ(item("captchaMessage")->property("text").toString(), QStringLiteral("拼图未对齐，请重新拖动"));
   shoot(QStringLiteral("captcha-dialog-missed"));
 }
 
