@@ -10,7 +10,8 @@ namespace quorvane::host {
 
 /// Keeps a flood of one log line from filling the log: each line passes a few times a second, and
 /// the repeats beyond that are counted, and told with the first line that comes after their second.
-/// Lines are told apart by their tag and text. One thread at a time.
+/// Lines are told apart by their tag and text, without the figures in it: a sender that changes a
+/// number on every packet floods the log as surely as one that repeats itself. One thread at a time.
 class LineLimiter {
  public:
   static constexpr int kPerSecond = 5;
@@ -31,9 +32,11 @@ class LineLimiter {
   static constexpr size_t kMaxTracked = 256;
 
   struct Window {
+    std::string first;  ///< The first line's own text.
     Instant end;
     int passed = 0;
     int held = 0;
+    bool allAlike = true;  ///< Whether every line held back was `first` itself.
   };
 
   struct Hash {

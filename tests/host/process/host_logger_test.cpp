@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/text.h"
 #include "support/temp_folder.h"
 
 namespace quorvane::host {
@@ -54,6 +55,35 @@ TEST(HostLogger, WritesAFloodOfOneLineAFewTimesASecondAndCountsTheRest) {
   EXPECT_EQ(lines.back(), "[Session] Graceful Disconnect received");
   EXPECT_LE(lines.size(), 13U);
   EXPECT_TRUE(test::readFile(folder.path() / "host.log") == console.str());
+}
+
+TEST(HostLogger, CountsAFloodWhoseLinesDifferOnlyInTheirFigures) {
+  const test::TempFolder folder;
+  std::ostringstream console;
+  Instant now{10s};
+  HostLogger logger(folder.path() / "host.log", console, [&] { return now; });
+  for (int stream = 0; stream < 3000; ++stream) {
+    logger.log("Security/ViewOnly",
+               concat("Blocked DataStream(stream=", stream, ", kind=1) in view_only session"));
+    now += 333us;
+  }
+  logger.log("Security/ViewOnly", "Blocked DataStream(stream=x, kind=1) in view_only session");
+  now += 1s;
+  logger.log("Session", "Graceful Disconnect received");
+
+  std::vector<std::string> lines;
+  std::istringstream text(console.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find("] [") + 2));
+  EXPECT_THAT(lines, testing::ElementsAre(
+                         "[Security/ViewOnly] Blocked DataStream(stream=0, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=1, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=2, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=3, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=4, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=x, kind=1) in view_only session",
+                         "[Security/ViewOnly] Blocked DataStream(stream=0, kind=1) in view_only session "
+                         "(and 2995 more like it)",
+                         "[Session] Graceful Disconnect received"));
 }
 
 }  // namespace
