@@ -1,6 +1,8 @@
 #include "engine/json_variant.h"
 
 #include <QVariantList>
+#include <algorithm>
+#include <limits>
 
 namespace quorvane::engine {
 
@@ -11,7 +13,9 @@ QVariant toVariant(const nlohmann::json& value) {
     case nlohmann::json::value_t::number_integer:
       return QVariant::fromValue<qint64>(value.get<int64_t>());
     case nlohmann::json::value_t::number_unsigned:
-      return QVariant::fromValue<qint64>(static_cast<qint64>(value.get<uint64_t>()));
+      // Held at the largest rather than wrapped to a negative count.
+      return QVariant::fromValue<qint64>(
+          static_cast<qint64>(std::min<uint64_t>(value.get<uint64_t>(), std::numeric_limits<qint64>::max())));
     case nlohmann::json::value_t::number_float:
       return value.get<double>();
     case nlohmann::json::value_t::string:

@@ -18,6 +18,7 @@ TEST(JsonVariant, StatisticsReachTheUserInterfaceWithTheirKinds) {
   EXPECT_EQ(map.value("fps").toLongLong(), 60);
   EXPECT_EQ(map.value("bitrateMbps").typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(map.value("bitrateMbps").toDouble(), 12.5);
+  EXPECT_EQ(map.value("gamepadCount").toLongLong(), std::numeric_limits<qint64>::max()) << "not wrapped";
   const QVariantList list = map.value("nested").toMap().value("list").toList();
   ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list[1], "a");

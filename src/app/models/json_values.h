@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace quorvane::app::json_values {
 
@@ -60,6 +61,7 @@ template <typename Json>
 /// something other than a number.
 template <typename Int, typename Json>
 [[nodiscard]] std::optional<Int> integer(const Json& object, std::string_view key, Int fallback) {
+  static_assert(std::is_signed_v<Int>);
   const Json* value = find(object, key);
   if (value == nullptr) return fallback;
   if (value->is_number_integer()) {
@@ -74,8 +76,13 @@ template <typename Int, typename Json>
   if (!value->is_number_float()) return std::nullopt;
   const double number = std::trunc(value->template get<double>());
   if (std::isnan(number)) return Int{0};
-  return static_cast<Int>(
-      std::clamp(number, double(std::numeric_limits<Int>::min()), double(std::numeric_limits<Int>::max())));
+  // The bounds as doubles are powers of two, exact, where the largest value itself may not be: for a
+  // 64-bit `Int` it rounds up to 2^63, which no longer converts.
+  constexpr double kLowest = double(std::numeric_limits<Int>::min());
+  constexpr double kBeyondHighest = -kLowest;
+  if (number >= kBeyondHighest) return std::numeric_limits<Int>::max();
+  if (number <= kLowest) return std::numeric_limits<Int>::min();
+  return static_cast<Int>(number);
 }
 
 }  // namespace quorvane::app::json_values

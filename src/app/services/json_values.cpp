@@ -44,11 +44,7 @@ bool isJsonFalse(const Json& object, const char* key) {
 }
 
 std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fallback) {
-  const Json* value = jsonField(object, key);
-  if (value == nullptr) return fallback;
-  if (value->is_number_integer()) return value->get<qint64>();
-  if (value->is_number_float()) return static_cast<qint64>(value->get<double>());
-  return std::nullopt;
+  return json_values::integer<qint64>(object, key, fallback);
 }
 
 std::optional<Json> parseReplyObject(const QByteArray& body) {

@@ -26,7 +26,8 @@ using Json = nlohmann::ordered_json;  // Keeps the order in which the service wr
                                  std::initializer_list<const char*> allowed);
 [[nodiscard]] bool isJsonTrue(const Json& object, const char* key);
 [[nodiscard]] bool isJsonFalse(const Json& object, const char* key);
-/// A JSON number with its fraction dropped; `fallback` when absent; none for anything else.
+/// A JSON number with its fraction dropped and held within 64 bits; `fallback` when absent; none for
+/// anything else.
 [[nodiscard]] std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fallback = 0);
 /// The value when it is present and not null.
 [[nodiscard]] const Json* jsonField(const Json& object, const char* key);

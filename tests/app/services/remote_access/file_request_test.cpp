@@ -49,6 +49,12 @@ TEST(FileRequestMessage, RepliesAndListings) {
             (RemoteFileEntry{.name = "a", .path = "/a", .isDir = false, .size = 12, .mtime = 5}));
   EXPECT_EQ(entries->at(1), (RemoteFileEntry{.isDir = true}));
   EXPECT_FALSE(readRemoteEntries(Json::parse(R"({"entries":[{"name":"a","size":"12"}]})")));
+  // Sizes and times beyond 64 bits, as a peer may send them, are held at the largest.
+  const auto huge =
+      readRemoteEntries(Json::parse(R"({"entries":[{"size":1e300,"mtime":18446744073709551615}]})"));
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->at(0).size, std::numeric_limits<qint64>::max());
+  EXPECT_EQ(huge->at(0).mtime, std::numeric_limits<qint64>::max());
   EXPECT_TRUE(readRemoteEntries(Json::parse("{}"))->isEmpty());
 }
 
