@@ -32,6 +32,30 @@ void whenReady(Pending<T> pending, QObject* context, Done done) {
   pending.then(context, std::move(done));
 }
 
+/// The engine's answers, one after the other: `ask(i)` for each i from `next` below `count`, its
+/// answer to `take(i, answer)`, then `done()`. An answer that is there already is taken in the same
+/// loop, so that a list of any length never deepens the stack; only one still to come is waited for.
+template <typename Answer>
+void askInTurn(QObject* context, qsizetype next, qsizetype count,
+               const std::function<Pending<Answer>(qsizetype)>& ask,
+               const std::function<void(qsizetype, Answer)>& take, const std::function<void()>& done) {
+  for (; next < count; ++next) {
+    Pending<Answer> answer = ask(next);
+    if (!answer.isFinished()) {
+      whenReady(answer, context, [=](Answer value) {
+        take(next, std::move(value));
+        askInTurn(context, next + 1, count, ask, take, done);
+      });
+      return;
+    }
+    take(next, answer.result());
+  }
+  done();
+}
+
+/// The three secrets of the state file that are not a device's, in the file's order.
+constexpr qsizetype kNamedSecrets = 3;
+
 }  // namespace
 
 /// One run of `init`, from the file's contents to the end of the re-save.
@@ -88,59 +112,67 @@ void LocalStore::load(const std::shared_ptr<Loading>& loading) {
       writer_->keepAside(filePath_, aside, std::nullopt);
       return finishLoading(loading);
     }
-    const auto object = nlohmann::ordered_json::parse(
-        contents.bytes.constData(), contents.bytes.constData() + contents.bytes.size(), nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
+    const auto object = parseStateText(contents.bytes);
+    if (!object) {
       writer_->keepAside(filePath_, aside, contents.bytes);
       return finishLoading(loading);
     }
-    loading->read = readStateObject(object);
+    loading->read = readStateObject(*object);
     loading->parsed = true;
     if (!loading->read.complete) writer_->keepAside(filePath_, aside, contents.bytes);
     if (loading->read.forceRelayRead) (void)engine_.setForceRelay(loading->read.state.forceRelay);
-    openSecrets(loading, 0);
+    openSecrets(loading);
   });
 }
 
-void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading, int next) {
-  ReadState& read = loading->read;
+void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading) {
   // The protected values in the file's order: the three named ones, then each device's.
-  std::optional<QString>* named[] = {&read.lastPassword, &read.authToken, &read.hostPassword};
-  constexpr int namedCount = 3;
-  const int total = namedCount + int(read.devicePasswords.size());
-  if (next == total) {
-    state_ = read.state;
-    return finishLoading(loading);
-  }
-  const bool isNamed = next < namedCount;
-  if (isNamed && !named[next]->has_value()) return openSecrets(loading, next + 1);  // not reached
-  const QString raw = isNamed ? named[next]->value() : read.devicePasswords.at(next - namedCount);
-  auto store = [this, loading, next, isNamed, namedCount](const QString& plain, SecretSlot slot) {
-    ReadState& current = loading->read;
-    if (isNamed) {
-      QString* values[] = {&current.state.lastPassword, &current.state.authToken,
-                           &current.state.hostPassword};
-      *values[next] = plain;
-      SecretSlot* secretSlots[] = {&secrets_.lastPassword, &secrets_.authToken, &secrets_.hostPassword};
-      *secretSlots[next] = slot;
+  const auto rawAt = [loading](qsizetype i) -> QString {
+    const ReadState& read = loading->read;
+    const std::optional<QString>* named[] = {&read.lastPassword, &read.authToken, &read.hostPassword};
+    if (i < kNamedSecrets) return named[i]->value_or(QString());
+    return read.devicePasswords.at(i - kNamedSecrets);
+  };
+  const auto ask = [this, rawAt](qsizetype i) -> Pending<std::optional<QString>> {
+    const QString raw = rawAt(i);
+    if (!raw.startsWith(QLatin1StringView(kSealedPrefix))) return readyPending(std::optional<QString>(raw));
+    return engine_.unprotectSecret(raw.mid(int(sizeof(kSealedPrefix) - 1)));
+  };
+  const auto take = [this, loading, rawAt](qsizetype i, const std::optional<QString>& opened) {
+    const QString raw = rawAt(i);
+    QString plain;
+    SecretSlot slot;
+    if (!raw.startsWith(QLatin1StringView(kSealedPrefix))) {
+      plain = raw;
+      if (!raw.isEmpty()) loading->needsResave = true;
+    } else if (opened) {
+      plain = *opened;
+      slot = {*opened, raw, false};
     } else {
-      SavedDevice& device = current.state.devices[next - namedCount];
+      // Kept as it stands: a locked key store must not cost the secret.
+      slot = {QString(), raw, true};
+    }
+    StoreState& state = loading->read.state;
+    if (i < kNamedSecrets) {
+      QString* values[] = {&state.lastPassword, &state.authToken, &state.hostPassword};
+      *values[i] = plain;
+      *namedSecret(i) = slot;
+    } else {
+      SavedDevice& device = state.devices[i - kNamedSecrets];
       device.password = plain;
       secrets_.devices.insert(device.id, slot);
     }
-    openSecrets(loading, next + 1);
   };
-  if (raw.isEmpty()) return store(QString(), SecretSlot{});
-  if (!raw.startsWith(QLatin1StringView(kSealedPrefix))) {
-    loading->needsResave = true;
-    return store(raw, SecretSlot{});
-  }
-  whenReady(engine_.unprotectSecret(raw.mid(int(sizeof(kSealedPrefix) - 1))), this,
-            [raw, store](const std::optional<QString>& opened) {
-              if (opened) return store(*opened, SecretSlot{*opened, raw, false});
-              // Kept as it stands: a locked key store must not cost the secret.
-              store(QString(), SecretSlot{QString(), raw, true});
-            });
+  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets + loading->read.devicePasswords.size(), ask, take,
+                                    [this, loading] {
+                                      state_ = loading->read.state;
+                                      finishLoading(loading);
+                                    });
+}
+
+SecretSlot* LocalStore::namedSecret(qsizetype index) {
+  SecretSlot* named[] = {&secrets_.lastPassword, &secrets_.authToken, &secrets_.hostPassword};
+  return named[index];
 }
 
 void LocalStore::finishLoading(const std::shared_ptr<Loading>& loading) {
@@ -451,41 +483,39 @@ Pending<void> LocalStore::save() {
 
 void LocalStore::runSavePass() {
   saveAgain_ = false;
-  // The secrets one after the other, each as it stands when its turn comes.
-  const QString lastPassword = state_.lastPassword;
-  whenReady(
-      engine_.protectSecret(lastPassword), this, [this, lastPassword](const std::optional<QString>& sealed) {
-        sealedLastPassword_ = secrets_.lastPassword.storedFormFor(lastPassword, sealed);
-        const QString authToken = state_.authToken;
-        whenReady(engine_.protectSecret(authToken), this,
-                  [this, authToken](const std::optional<QString>& sealed) {
-                    sealedAuthToken_ = secrets_.authToken.storedFormFor(authToken, sealed);
-                    const QString hostSecret = hostPassword();
-                    whenReady(engine_.protectSecret(hostSecret), this,
-                              [this, hostSecret](const std::optional<QString>& sealed) {
-                                sealedHostPassword_ = secrets_.hostPassword.storedFormFor(hostSecret, sealed);
-                                sealDevices(std::make_shared<QList<SavedDevice>>(state_.devices),
-                                            std::make_shared<QStringList>());
-                              });
-                  });
-      });
+  struct Pass {
+    QList<SavedDevice> devices;
+    SealedSecrets sealed;
+    QString asked;  ///< The secret whose sealing is awaited.
+  };
+  // The named secrets each as it stands when its turn comes, the devices as they stand now.
+  auto pass = std::make_shared<Pass>(Pass{.devices = state_.devices, .sealed = {}, .asked = {}});
+  const auto ask = [this, pass](qsizetype i) {
+    if (i == 0) {
+      pass->asked = state_.lastPassword;
+    } else if (i == 1) {
+      pass->asked = state_.authToken;
+    } else if (i == 2) {
+      pass->asked = hostPassword();  // A missing one is made here.
+    } else {
+      pass->asked = pass->devices.at(i - kNamedSecrets).password;
+    }
+    return engine_.protectSecret(pass->asked);
+  };
+  const auto take = [this, pass](qsizetype i, const std::optional<QString>& sealed) {
+    if (i >= kNamedSecrets) {
+      SecretSlot& slot = secrets_.devices[pass->devices.at(i - kNamedSecrets).id];
+      pass->sealed.devicePasswords.append(slot.storedFormFor(pass->asked, sealed));
+      return;
+    }
+    QString* forms[] = {&pass->sealed.lastPassword, &pass->sealed.authToken, &pass->sealed.hostPassword};
+    *forms[i] = namedSecret(i)->storedFormFor(pass->asked, sealed);
+  };
+  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets + pass->devices.size(), ask, take,
+                                    [this, pass] { writePass(pass->devices, pass->sealed); });
 }
 
-void LocalStore::sealDevices(std::shared_ptr<QList<SavedDevice>> devices,
-                             std::shared_ptr<QStringList> sealed) {
-  if (sealed->size() == devices->size()) return writePass(*devices, *sealed);
-  const SavedDevice& device = devices->at(sealed->size());
-  whenReady(engine_.protectSecret(device.password), this,
-            [this, devices, sealed](const std::optional<QString>& result) {
-              const SavedDevice& current = devices->at(sealed->size());
-              SecretSlot& slot = secrets_.devices[current.id];
-              sealed->append(slot.storedFormFor(current.password, result));
-              sealDevices(devices, sealed);
-            });
-}
-
-void LocalStore::writePass(const QList<SavedDevice>& devices, const QStringList& sealedPasswords) {
-  const SealedSecrets sealed{sealedLastPassword_, sealedAuthToken_, sealedHostPassword_, sealedPasswords};
+void LocalStore::writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed) {
   const std::string text = stateObject(state_, hostDeviceId(), sealed, devices)
                                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   writer_->write(filePath_, QByteArray::fromStdString(text), this, [this](bool) {

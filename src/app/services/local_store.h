@@ -31,6 +31,7 @@ struct HostSettingsChanges {
 };
 
 class StateWriter;
+struct SealedSecrets;
 
 /// Everything the app remembers between runs, kept in "quorvane_state.json" in the app files folder.
 /// Filled once by `init`, written back whole after every change by one writer; secrets are sealed
@@ -129,13 +130,14 @@ class LocalStore : public QObject {
   struct Loading;
 
   void load(const std::shared_ptr<Loading>& loading);
-  void openSecrets(const std::shared_ptr<Loading>& loading, int next);
+  void openSecrets(const std::shared_ptr<Loading>& loading);
+  /// The slot of "lastPassword", "authToken" or "hostPassword", by their order in the file.
+  [[nodiscard]] SecretSlot* namedSecret(qsizetype index);
   void finishLoading(const std::shared_ptr<Loading>& loading);
   void notifyAndSave();
   Pending<void> save();
   void runSavePass();
-  void sealDevices(std::shared_ptr<QList<SavedDevice>> devices, std::shared_ptr<QStringList> sealed);
-  void writePass(const QList<SavedDevice>& devices, const QStringList& sealedPasswords);
+  void writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed);
   void finishSaving();
   void setDevicePasswordSlot(const SavedDevice& device);
   [[nodiscard]] QString todayKey() const;
@@ -148,9 +150,6 @@ class LocalStore : public QObject {
   QString filePath_;  ///< Empty until `init` has found the folder.
   bool saving_ = false;
   bool saveAgain_ = false;
-  QString sealedLastPassword_;  ///< The pass's file forms, sealed one after the other.
-  QString sealedAuthToken_;
-  QString sealedHostPassword_;
   QList<std::shared_ptr<QPromise<void>>> saveWaiters_;
 };
 

@@ -1,6 +1,8 @@
 #include "app/services/state_file_format.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/models/json_values.h"
 
@@ -9,6 +11,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace jv = json_values;
+
+/// The devices' objects are the deepest that the file holds, at the third level.
+constexpr int kDeepestNesting = 32;
+
+/// Whether an array or object lies `deepest` levels or more below the root. Parsing and freeing
+/// need no recursion, but taking a value's text does, one level per level.
+bool nestsDeeperThan(const Json& root, int deepest) {
+  std::vector<std::pair<const Json*, int>> waiting{{&root, 0}};
+  while (!waiting.empty()) {
+    const auto [value, depth] = waiting.back();
+    waiting.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth >= deepest) return true;
+    for (const Json& child : *value) waiting.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
 
 std::string utf8(const QString& text) {
   return text.toStdString();
@@ -160,6 +179,13 @@ bool readDevices(const Json& object, ReadState& read) {
 }
 
 }  // namespace
+
+std::optional<Json> parseStateText(const QByteArray& text) {
+  Json object = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+  if (object.is_discarded() || !object.is_object() || nestsDeeperThan(object, kDeepestNesting))
+    return std::nullopt;
+  return object;
+}
 
 ReadState readStateObject(const Json& object) {
   ReadState read;

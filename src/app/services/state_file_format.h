@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,10 @@ struct ReadState {
   std::optional<QString> hostPassword;
   QStringList devicePasswords;  ///< One per device of `state.devices`.
 };
+
+/// The file's text as a JSON object; none for text that is not JSON, JSON that is not an object, or
+/// one nested deeper than a state file ever is, whose reading would take the whole stack.
+[[nodiscard]] std::optional<nlohmann::ordered_json> parseStateText(const QByteArray& text);
 
 /// Reads the object key by key in the file's order; stops at a number key that holds no number.
 [[nodiscard]] ReadState readStateObject(const nlohmann::ordered_json& object);

@@ -231,27 +231,60 @@ TEST_F(LocalStoreTest, ALockedKeyStoreCostsNoSealedSecret) {
 }
 
 TEST_F(LocalStoreTest, KeepsADamagedFileAsideBeforeItIsReplaced) {
+  // Nested deeper than any state file is, text that would take the stack whole to read.
+  const std::string deep = R"({"lanIp":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   const std::string damaged[] = {R"({"themeMode":"dark",)", R"([1,2,3])",
-                                 R"({"themeMode":"dark","lanPort":"x","hostUdpPort":30000})"};
+                                 R"({"themeMode":"dark","lanPort":"x","hostUdpPort":30000})", deep};
   for (const std::string& text : damaged) {
     for (const auto& old : keptAside()) std::filesystem::remove(old);
     writeState(text);
     const auto store = std::make_unique<LocalStore>(RemoteEngine(), [this] { return now_; });
     QSignalSpy changes(store.get(), &LocalStore::changed);
     await(store->init());
-    EXPECT_EQ(changes.count(), 0) << text;
+    EXPECT_EQ(changes.count(), 0) << text.substr(0, 80);
     EXPECT_EQ(store->hostUdpPort(), 23800) << "the keys after a malformed number keep their defaults";
     store->setCloseBehavior("tray");
     flush(*store);
     EXPECT_EQ(state()["closeBehavior"], "tray");
     const auto aside = keptAside();
-    ASSERT_EQ(aside.size(), 1u) << text;
+    ASSERT_EQ(aside.size(), 1u) << text.substr(0, 80);
     EXPECT_EQ(test::readFile(aside.front()), text);
     EXPECT_EQ(std::filesystem::status(aside.front()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
   writeState(R"({"themeMode":"dark","lanPort":"x"})");
   EXPECT_EQ(loadedStore()->themeMode(), ThemeMode::Dark) << "the keys before it are loaded";
+}
+
+TEST_F(LocalStoreTest, LoadsAndSavesAHundredThousandDevices) {
+  constexpr int kDevices = 100'000;
+  const auto passwordOf = [](int i) { return QStringLiteral("secret-%1").arg(i); };
+  Json devices = Json::array();
+  for (int i = 0; i < kDevices; ++i) {
+    // Empty passwords and plain ones take no engine to open, sealed ones do.
+    const int kind = i % 3;
+    const QString password = kind == 0   ? ""
+                             : kind == 1 ? passwordOf(i)
+                                         : kSealed + EngineDouble::seal(passwordOf(i));
+    devices.push_back({{"id", "lan:10.0.0.1:" + std::to_string(i)}, {"password", password.toStdString()}});
+  }
+  writeState(Json{{"devices", devices}}.dump());
+
+  auto store = std::make_unique<LocalStore>(RemoteEngine(), [this] { return now_; });
+  const Pending<void> loading = store->init();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 120'000));
+  const QList<SavedDevice> loaded = store->devices();
+  ASSERT_EQ(loaded.size(), kDevices);
+  EXPECT_EQ(loaded.at(kDevices - 1).password, "");
+  EXPECT_EQ(loaded.at(kDevices - 2).password, passwordOf(kDevices - 2)) << "sealed";
+  EXPECT_EQ(loaded.at(kDevices - 3).password, passwordOf(kDevices - 3)) << "plain";
+
+  // The plain passwords made the store save at once, every one of them sealed.
+  const Json saved = state();
+  ASSERT_EQ(saved["devices"].size(), size_t(kDevices));
+  EXPECT_EQ(saved["devices"][kDevices - 2]["password"],
+            (kSealed + EngineDouble::seal(passwordOf(kDevices - 2))).toStdString());
+  EXPECT_TRUE(keptAside().empty());
 }
 
 TEST_F(LocalStoreTest, AFailedWriteLeavesTheGoodFileAlone) {
