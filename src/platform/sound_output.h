@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "platform/sound_source.h"
@@ -34,7 +35,9 @@ class SoundOutput {
 
 /// Connects to the user's sound server and opens a stream on its default output. `onLost` is called,
 /// at most once and on the server's thread, when the server goes away or the stream fails. Throws
-/// `SoundError` when there is no server to play on.
-[[nodiscard]] std::unique_ptr<SoundOutput> openSoundOutput(std::function<void()> onLost);
+/// `SoundError` when there is no server to play on, when it does not answer within a few seconds, or
+/// as soon as `stop` is asked for while it waits.
+[[nodiscard]] std::unique_ptr<SoundOutput> openSoundOutput(std::function<void()> onLost,
+                                                           const std::stop_token& stop = {});
 
 }  // namespace quorvane::platform

@@ -1,5 +1,7 @@
 #include "engine/audio/apple_audio_player.h"
 
+#include <utility>
+
 #include "engine/audio/pcm_decoding.h"
 #include "wire/adpcm.h"
 #include "wire/audio_header.h"
@@ -30,12 +32,7 @@ std::optional<std::vector<int16_t>> decode(const wire::AudioFrameHeaderData& hea
 AppleAudioPlayer::AppleAudioPlayer(OutputOpener openOutput) : openOutput_(std::move(openOutput)) {}
 
 AppleAudioPlayer::~AppleAudioPlayer() {
-  {
-    const std::scoped_lock lock(stateMutex_);
-    active_ = false;
-    inFlightBuffers_ = 0;
-  }
-  audioQueue_.run([this] { teardownEngineOnQueue(); });
+  stop();
 }
 
 void AppleAudioPlayer::start() {
@@ -48,12 +45,22 @@ void AppleAudioPlayer::start() {
 }
 
 void AppleAudioPlayer::stop() {
+  deactivate();
+  // What is queued before the teardown now returns at once: packets and starts see the player
+  // inactive, and an output still being opened has given up.
+  audioQueue_.run([this] { teardownEngineOnQueue(); });
+}
+
+void AppleAudioPlayer::deactivate() {
+  std::stop_source opening;
   {
     const std::scoped_lock lock(stateMutex_);
     active_ = false;
     inFlightBuffers_ = 0;
+    opening = std::exchange(opening_, std::stop_source());
   }
-  audioQueue_.run([this] { teardownEngineOnQueue(); });
+  // Outside the lock: giving up waits briefly for the sound library's own lock.
+  opening.request_stop();
 }
 
 void AppleAudioPlayer::setMuted(bool muted) {
@@ -157,10 +164,17 @@ void AppleAudioPlayer::ensureEngineRunningOnQueue() {
   }
   // A stream to a server that went away never recovers: the next one is a new connection.
   teardownEngineOnQueue();
+  std::stop_token stop;
+  {
+    // A start, a wake or an unmute queued before a stop must not open an output after it.
+    const std::scoped_lock lock(stateMutex_);
+    if (!active_ || muted_) return;
+    stop = opening_.get_token();
+  }
   try {
-    output_ = openOutput_([this, generation = ++outputGeneration_] { onOutputLost(generation); });
+    output_ = openOutput_([this, generation = ++outputGeneration_] { onOutputLost(generation); }, stop);
   } catch (const platform::SoundError& error) {
-    logThrottled(std::string("AVAudioEngine start failed: ") + error.what());
+    if (!stop.stop_requested()) logThrottled(std::string("AVAudioEngine start failed: ") + error.what());
     return;
   }
   output_->setVolume(1);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "base/serial_queue.h"
 #include "platform/sound_output.h"
@@ -16,16 +17,19 @@ namespace quorvane::engine {
 /// it; all work on the output runs on its own queue.
 class AppleAudioPlayer final : public transport::AudioPlayer {
  public:
-  using OutputOpener = std::function<std::unique_ptr<platform::SoundOutput>(std::function<void()> onLost)>;
+  /// Opens an output, or throws `SoundError`; gives up at once when `stop` is asked for.
+  using OutputOpener = std::function<std::unique_ptr<platform::SoundOutput>(std::function<void()> onLost,
+                                                                            const std::stop_token& stop)>;
 
   static constexpr int kMaxInFlightBuffers = 6;
 
   explicit AppleAudioPlayer(OutputOpener openOutput = platform::openSoundOutput);
-  /// Tears the output down on the calling thread.
+  /// Waits for the teardown, as `stop` does.
   ~AppleAudioPlayer() override;
 
   void start() override;
-  /// Waits for the teardown. Not from the player's own queue.
+  /// Waits for the teardown, but not for a sound server that does not answer: an output still being
+  /// opened gives up at once. Not from the player's own queue.
   void stop() override;
   void setMuted(bool muted) override;
   void handleWillEnterForeground() override;
@@ -42,6 +46,8 @@ class AppleAudioPlayer final : public transport::AudioPlayer {
   void drain();
 
  private:
+  /// Marks the player inactive and lets an output that is being opened give up.
+  void deactivate();
   void schedulePcmOnQueue(std::vector<int16_t> samples);
   void ensureEngineRunningOnQueue();
   void teardownEngineOnQueue();
@@ -56,7 +62,8 @@ class AppleAudioPlayer final : public transport::AudioPlayer {
   bool active_ = false;
   bool muted_ = false;
   int inFlightBuffers_ = 0;
-  int queuedPackets_ = 0;  ///< Decoded, waiting for the queue.
+  int queuedPackets_ = 0;     ///< Decoded, waiting for the queue.
+  std::stop_source opening_;  ///< Asked to stop when the player stops; a fresh one for the next start.
 
   // On the queue only.
   std::unique_ptr<platform::SoundOutput> output_;

@@ -157,20 +157,21 @@ class AudioPlayer : public testing::Test {
 
   RecordingOutput::Log log_;
   std::vector<std::string> lines_;
-  AppleAudioPlayer player_{[this](std::function<void()> onLost) -> std::unique_ptr<platform::SoundOutput> {
-    std::shared_future<void> answers;
-    {
-      const std::scoped_lock lock(log_.mutex);
-      answers = log_.openAnswers;
-    }
-    if (answers.valid()) answers.wait();
-    const std::scoped_lock lock(log_.mutex);
-    ++log_.attempts;
-    if (log_.failOpen) throw platform::SoundError("Connection refused");
-    ++log_.opened;
-    log_.loseCurrent = std::move(onLost);
-    return std::make_unique<RecordingOutput>(log_);
-  }};
+  AppleAudioPlayer player_{
+      [this](std::function<void()> onLost, const std::stop_token&) -> std::unique_ptr<platform::SoundOutput> {
+        std::shared_future<void> answers;
+        {
+          const std::scoped_lock lock(log_.mutex);
+          answers = log_.openAnswers;
+        }
+        if (answers.valid()) answers.wait();
+        const std::scoped_lock lock(log_.mutex);
+        ++log_.attempts;
+        if (log_.failOpen) throw platform::SoundError("Connection refused");
+        ++log_.opened;
+        log_.loseCurrent = std::move(onLost);
+        return std::make_unique<RecordingOutput>(log_);
+      }};
 };
 
 TEST_F(AudioPlayer, PlaysWhatItCanDecodeAndDropsTheRest) {

@@ -1,4 +1,8 @@
 #include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <numbers>
@@ -8,6 +12,7 @@
 #include "engine/audio/tone_probe.h"
 #include "support/desktop/sound_server.h"
 #include "support/eventually.h"
+#include "support/temp_folder.h"
 #include "wire/audio_header.h"
 
 namespace quorvane::engine {
@@ -110,6 +115,68 @@ TEST(SoundServerMissing, ThePlayerLogsAndStaysSilent) {
   unsetenv("PULSE_SERVER");
   ASSERT_THAT(lines, testing::SizeIs(1));
   EXPECT_THAT(lines[0], testing::StartsWith("Audio AVAudioEngine start failed: "));
+}
+
+/// A sound server that takes every connection and never says a word.
+class HungSoundServer {
+ public:
+  HungSoundServer() {
+    const std::string path = (folder_.path() / "native").string();
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (listening_ < 0 || bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listening_, 16) != 0) {
+      throw std::runtime_error("cannot listen on " + path);
+    }
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+    accepting_ = std::jthread([this](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        pollfd waiting{.fd = listening_, .events = POLLIN, .revents = 0};
+        if (poll(&waiting, 1, 20) == 1) held_.emplace_back(accept(listening_, nullptr, nullptr));
+      }
+    });
+  }
+  ~HungSoundServer() {
+    accepting_ = {};
+    unsetenv("PULSE_SERVER");
+    for (const int connection : held_) close(connection);
+    close(listening_);
+  }
+
+ private:
+  test::TempFolder folder_;
+  int listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::vector<int> held_;
+  std::jthread accepting_;
+};
+
+TEST(SoundServerHung, StoppingTheSessionDoesNotWaitForIt) {
+  const HungSoundServer server;
+  const Bytes packet = joined(
+      wire::AudioFrameHeaderData{.codec = wire::AudioCodec::Pcm16, .channels = 2, .sampleRateDiv100 = 480}
+          .serialize(),
+      Bytes(1920, 0x10));
+  // The session's sound arrives every 10 ms while each output the player opens waits for an answer.
+  const auto playFor = [&](AppleAudioPlayer& player, Millis length) {
+    player.start();
+    for (Millis played{}; played < length; played += 10ms) {
+      player.enqueueAudioPacket(packet);
+      std::this_thread::sleep_for(10ms);
+    }
+  };
+  // Well beyond the sound library's own latency, well below its patience with a silent server.
+  constexpr Millis kMoment = 400ms;
+  auto player = std::make_unique<AppleAudioPlayer>();
+  for (const Millis length : {300ms, 3500ms}) {
+    playFor(*player, length);
+    const Instant stopping = monotonicNow();
+    player->stop();
+    EXPECT_LT(monotonicNow() - stopping, kMoment) << "after " << length.count() << " ms";
+  }
+  playFor(*player, 300ms);
+  const Instant releasing = monotonicNow();
+  player.reset();
+  EXPECT_LT(monotonicNow() - releasing, kMoment) << "a player released while it plays";
 }
 
 TEST_F(PulsePlayback, PlaysAgainAfterTheSoundServerRestarts) {

@@ -15,7 +15,7 @@ void PulseConnection::closeContext(pa_context* context) {
   pa_context_unref(context);
 }
 
-void PulseConnection::connect() {
+void PulseConnection::connect(const std::stop_token& stop) {
   if (loop_) context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Quorvane"));
   if (!context_) throw SoundError("the sound library did not start");
   std::future<void> outcome = started_->get_future();
@@ -26,6 +26,12 @@ void PulseConnection::connect() {
       pa_threaded_mainloop_start(loop_.get()) < 0) {
     throw SoundError(lastError());
   }
+  // A server that takes the connection and never answers would hold the caller for the whole limit.
+  const std::stop_callback giveUp(stop, [this] {
+    pa_threaded_mainloop_lock(loop_.get());
+    failStart("stopped");
+    pa_threaded_mainloop_unlock(loop_.get());
+  });
   if (outcome.wait_for(kStartLimit) != std::future_status::ready)
     throw SoundError("the sound server is not answering");
   outcome.get();

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <optional>
+#include <stop_token>
 
 #include "base/handle.h"
 #include "base/time.h"
@@ -43,8 +44,8 @@ class PulseConnection {
   virtual ~PulseConnection() = default;
 
   /// Connects and waits until the subclass calls `started`. Throws `SoundError` when `failStart` came
-  /// first, or when the server does not answer in time.
-  void connect();
+  /// first, when the server does not answer in time, or at once when `stop` is asked for.
+  void connect(const std::stop_token& stop = {});
   void stopLoop();
 
   /// The connection is ready for a stream.

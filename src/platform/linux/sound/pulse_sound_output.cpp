@@ -39,7 +39,7 @@ class PulseSoundOutput final : public SoundOutput, PulseConnection {
   explicit PulseSoundOutput(std::function<void()> onLost) : onLost_(std::move(onLost)) {}
   ~PulseSoundOutput() override { stopLoop(); }
 
-  void start() { connect(); }
+  void start(const std::stop_token& stop) { connect(stop); }
 
   [[nodiscard]] bool isRunning() const override {
     const LoopLock lock(loop());
@@ -164,9 +164,9 @@ class PulseSoundOutput final : public SoundOutput, PulseConnection {
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> openSoundOutput(std::function<void()> onLost) {
+std::unique_ptr<SoundOutput> openSoundOutput(std::function<void()> onLost, const std::stop_token& stop) {
   auto output = std::make_unique<PulseSoundOutput>(std::move(onLost));
-  output->start();
+  output->start(stop);
   return output;
 }
 
