@@ -17,6 +17,7 @@
 #include "app/services/host_agent_process.h"
 #include "app/services/local_store.h"
 #include "base/text.h"
+#include "platform/udp_socket.h"
 #include "platform/web_socket.h"
 #include "support/desktop/desktop.h"
 #include "support/service/running_service.h"
@@ -76,7 +77,8 @@ class HostManagerTest : public testing::Test {
     qputenv("QUORVANE_SERVICE_URL", service.url().c_str());
     store = std::make_unique<app::LocalStore>(app::RemoteEngine());
     await(store->init());
-    store->updateHostSettings({.hostUdpPort = 30000 + static_cast<int>(getpid() % 20000)});
+    // A port that the system has just found free: any other in its range may be held by some socket.
+    store->updateHostSettings({.hostUdpPort = platform::UdpSocket::open()->localPort()});
     cards = std::make_unique<app::CornerHudService>(app::RemoteEngine());
     auth = accountClient();
     service.signUp(kPhone);
@@ -147,7 +149,11 @@ TEST_F(HostManagerTest, TheRealAgentRegistersWithSecretsThatNeverReachItsCommand
   ASSERT_TRUE(manager->isRunning()) << manager->statusText().toStdString();
   const qint64 pid = manager->agentPid().value();
 
-  std::string commandLine = readFile(fs::path("/proc") / std::to_string(pid) / "cmdline");
+  // The agent counts as started once its exec is past the point of no return; the kernel shows its
+  // arguments a moment later, and an empty line until then.
+  const fs::path cmdline = fs::path("/proc") / std::to_string(pid) / "cmdline";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(cmdline).empty(); }, 30'000));
+  std::string commandLine = readFile(cmdline);
   std::ranges::replace(commandLine, '\0', ' ');
   EXPECT_NE(commandLine.find("--stdin-secrets"), std::string::npos) << commandLine;
   EXPECT_NE(commandLine.find("--id " + store->hostDeviceId().toStdString()), std::string::npos)
