@@ -25,18 +25,22 @@ function(quorvane_library name)
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
 
-# quorvane_tests(NAME LABEL label [QT] [FOLDERS sub...] [LINK library...] [RUNS program...] [WEIGHT cores])
+# quorvane_tests(NAME LABEL label [QT | DESKTOP] [FOLDERS sub...] [LINK library...] [RUNS program...]
+#                [WEIGHT cores])
 # A GoogleTest program whose cases CTest runs side by side. RUNS names the programs that the cases
 # start, and WEIGHT is how many cores one case keeps busy. QT gives the cases a running
 # QGuiApplication (offscreen unless QT_QPA_PLATFORM says otherwise) and fails the case that causes a
-# QML warning.
+# QML warning. DESKTOP is for a program that talks to an X server from several threads: its main
+# makes the X library ready for that first.
 function(quorvane_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "LABEL;WEIGHT" "FOLDERS;LINK;RUNS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QT;DESKTOP" "LABEL;WEIGHT" "FOLDERS;LINK;RUNS")
   quorvane_sources(sources ${arg_FOLDERS})
   add_executable(${name} ${sources})
   if(arg_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     set(test_main test_support_qt)
+  elseif(arg_DESKTOP)
+    set(test_main test_desktop_main)
   else()
     set(test_main GTest::gtest_main)
   endif()

@@ -13,9 +13,12 @@
 #include "engine/desktop/main_window.h"
 #include "engine/desktop/single_instance.h"
 #include "engine/quorvane_engine_plugin.h"
+#include "platform/desktop_threads.h"
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  // The window's rendering thread and the clipboard's share the X library with the main thread.
+  platform::prepareDesktopForThreads();
   mapLargeBlocksApart();
   // The game-controller library would otherwise catch SIGINT and SIGTERM, and the app would not end.
   qputenv("SDL_NO_SIGNAL_HANDLERS", "1");

@@ -14,6 +14,7 @@
 #include "host/signaling/path_change_filter.h"
 #include "host/signaling/policy_loader.h"
 #include "host/signaling/signaling_client.h"
+#include "platform/desktop_threads.h"
 #include "platform/udp_socket.h"
 
 namespace quorvane::host {
@@ -123,6 +124,9 @@ int runAgent(std::span<const std::string_view> words) {
 }  // namespace quorvane::host
 
 int main(int argc, char** argv) {
+  // Capture, input, the clipboard, the virtual display and each confirmation dialog talk to the X
+  // server from threads of their own.
+  quorvane::platform::prepareDesktopForThreads();
   quorvane::mapLargeBlocksApart();
   return quorvane::host::runAgent(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc));
 }

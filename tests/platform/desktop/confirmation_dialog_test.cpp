@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
+#include <stop_token>
 
 #include "platform/input_device.h"
 #include "support/desktop/desktop.h"
@@ -22,12 +24,28 @@ constexpr DesktopPoint kApprove{540, 413};
 constexpr DesktopPoint kRefuse{740, 413};
 constexpr KeyCode kEnter = 28;
 
-/// Repeats `gesture` until the dialog, whenever it appears, has taken it for an answer.
+/// Well within the dialog's own time-out, and long for a dialog to appear on a busy machine.
+constexpr Micros kPatience = 15s;
+
+/// Repeats `gesture` until the dialog, whenever it appears, has taken it for an answer. A dialog that
+/// has taken none within `kPatience` is told to end, and the case fails.
 ConfirmationResult answerWith(auto gesture) {
-  auto answer = std::async(std::launch::async, [] { return askForConfirmation(kQuestion); });
+  std::stop_source giveUp;
+  auto answer = std::async(std::launch::async,
+                           [stop = giveUp.get_token()] { return askForConfirmation(kQuestion, stop); });
+  const Instant deadline = monotonicNow() + kPatience;
   do {
     gesture();
-  } while (answer.wait_for(50ms) != std::future_status::ready);
+  } while (answer.wait_for(50ms) != std::future_status::ready && monotonicNow() < deadline);
+  if (answer.wait_for(0s) != std::future_status::ready) {
+    ADD_FAILURE() << "the dialog took no answer";
+    giveUp.request_stop();
+  }
+  // One that does not even end when it is told to would hold the program for good.
+  if (answer.wait_for(kPatience) != std::future_status::ready) {
+    ADD_FAILURE() << "the dialog does not end";
+    std::abort();
+  }
   return answer.get();
 }
 

@@ -2,7 +2,15 @@
 
 #include <X11/Xlibint.h>
 
+#include "platform/desktop_threads.h"
+
 namespace quorvane::platform {
+
+void prepareDesktopForThreads() {
+  // Some builds of the library do this as it loads; ours cannot count on it. Without it the tables
+  // that all connections share, Xlib's and its extensions', are left unguarded.
+  XInitThreads();
+}
 
 DesktopConnection connectToDesktop() {
   DesktopConnection display(XOpenDisplay(nullptr));
