@@ -83,6 +83,15 @@ TEST(ConfirmationDialog, EndsWithoutAnAnswer) {
   EXPECT_EQ(waiting.get(), ConfirmationResult::Refused);
 }
 
+TEST(ConfirmationDialog, OneDialogAfterAnotherEachOnAConnectionOfItsOwn) {
+  // A connection may be given the address of the one before it, which the X libraries must not take
+  // for the same.
+  const test::Desktop desktop;
+  Confirmation brief = kQuestion;
+  brief.timeout = 20ms;
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(askForConfirmation(brief), ConfirmationResult::TimedOut) << i;
+}
+
 TEST(ConfirmationDialog, IsNotShownWithoutADesktop) {
   unsetenv("DISPLAY");
   EXPECT_EQ(askForConfirmation(kQuestion), ConfirmationResult::NotShown);

@@ -70,6 +70,7 @@ class Dialog {
   ~Dialog() {
     const std::lock_guard lock(xftMutex);
     if (canvas_ != nullptr) XftDrawDestroy(canvas_);
+    if (titleFont_ != nullptr || font_ != nullptr) keepNoClosedFonts();
     for (XftFont* font : {titleFont_, font_}) {
       if (font != nullptr) XftFontClose(display_, font);
     }
@@ -108,6 +109,18 @@ class Dialog {
   [[nodiscard]] int connectionFd() const { return ConnectionNumber(display_); }
 
  private:
+  /// Xft keeps closed fonts for later and frees them only as the connection closes, after the
+  /// rendering extension's library has forgotten it: freeing their glyphs then makes that library
+  /// note the connection again, under an address that the next dialog's connection may be given,
+  /// whose replies it then reads wrong ("Extra reply data still left in queue"). Kept none, each font
+  /// goes as it is closed, while the connection is whole.
+  void keepNoClosedFonts() {
+    FcPattern* defaults = FcPatternCreate();
+    if (defaults == nullptr) return;
+    FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+    XftDefaultSet(display_, defaults);  // Takes the pattern.
+  }
+
   Window createWindow(int height) {
     const int screen = DefaultScreen(display_);
     XSizeHints size{.flags = PMinSize | PMaxSize,
