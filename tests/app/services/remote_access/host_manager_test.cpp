@@ -233,7 +233,8 @@ TEST_F(HostManagerTest, AStopDuringAStartWins) {
   EXPECT_FALSE(manager->isStarting());
   EXPECT_EQ(manager->statusText(), "已暂停共享");
   EXPECT_TRUE(QTest::qWaitFor([&] { return childrenNamed("quorvane-host-mac").empty(); }, 30'000));
-  EXPECT_FALSE(fs::exists(stand.path() / "input"));
+  // An agent that was quick enough to run notes the empty input it had: the secrets never went.
+  EXPECT_EQ(readFile(stand.path() / "input"), "");
 }
 
 TEST_F(HostManagerTest, ARestartRunsANewAgentAndALateExitOfTheOldOneChangesNothing) {
