@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "clients.h"
 #include "service/signaling/signaling.h"
-#include "support/sanitizer.h"
 
 namespace quorvane::test {
 namespace {
@@ -179,10 +178,9 @@ TEST(Connections, PicturesAndPasswordsLeaveTheLoopFreeForPlainRequests) {
     const Micros plainP99 = percentile(plain, 0.99);
     const Micros puzzleMedian = percentile(puzzles, 0.5);
     std::cout << "plain p99 " << plainP99.count() << " us, puzzle median " << puzzleMedian.count() << " us\n";
-    EXPECT_LT(plainP99, puzzleMedian);
-    if (!underSanitizer()) {
-      EXPECT_LT(plainP99, 50ms);
-    }
+    // On the loop, a plain request queues behind the pictures and waits about as long as they do; with
+    // the workers it waits for none of them. Relative, so that it holds in every build.
+    EXPECT_LT(plainP99 * 2, puzzleMedian);
   }
 }
 
