@@ -143,7 +143,11 @@ TEST_F(Api, HoldsWhatUsersTypeToTheFormsThatTheAppAsksFor) {
   // What the app sends is taken, and the account is as it was.
   EXPECT_EQ(service.call("GET", "/api/auth/me", owner).body.at("user").at("nickname"), "");
   EXPECT_EQ(service.call("POST", "/api/auth/profile", owner, {{"nickname", "小林 🙂"}}).status, 200);
-  EXPECT_EQ(enter("register", "+86(138)00000002", RunningService::kPassword).status, 200);
+  // The sign-in screen checks only the length, in UTF-16 units, and sets no upper bound.
+  for (const char* phone : {"+86(138)00000002", "\U0001F4DE\U0001F4DE\U0001F4DE\U0001F4DE",
+                            "0086138000000030000000000000000000000000"}) {
+    EXPECT_EQ(enter("register", phone, RunningService::kPassword).status, 200) << phone;
+  }
   host.send(registration(owner));
   EXPECT_TRUE(host.isQuiet());
   EXPECT_TRUE(service.isOnline(owner, kDevice));

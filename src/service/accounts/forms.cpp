@@ -10,8 +10,8 @@
 namespace quorvane::service {
 namespace {
 
+// Counted as the app counts it, in UTF-16 units; the app sets no upper bound.
 constexpr size_t kMinPhoneLength = 7;
-constexpr size_t kMaxPhoneLength = 32;
 constexpr size_t kMaxNicknameLength = 24;
 constexpr size_t kDeviceCodeLength = 9;
 
@@ -54,7 +54,9 @@ void requirePhone(std::string_view phone) {
   const std::vector<char32_t> points = codePoints(phone);
   const bool typedAsAsked = std::ranges::none_of(
       points, [](char32_t point) { return point == '-' || isBlank(point) || isControl(point); });
-  if (!typedAsAsked || points.size() < kMinPhoneLength || points.size() > kMaxPhoneLength) {
+  const size_t length =
+      points.size() + std::ranges::count_if(points, [](char32_t point) { return point > 0xFFFF; });
+  if (!typedAsAsked || length < kMinPhoneLength) {
     throw Refusal(Status::BadRequest, "请输入有效的手机号");
   }
 }
