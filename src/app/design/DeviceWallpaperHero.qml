@@ -22,7 +22,7 @@ Item {
     property Component overlay: null
 
     readonly property string deviceId: device && device.deviceId ? String(device.deviceId) : ""
-    readonly property string heroTag: "device_wallpaper_" + deviceId
+    readonly property string heroTag: QvCapsuleLook.wallpaperTagFor(deviceId)
     readonly property bool usingFallback: surface.usingFallback
 
     implicitWidth: 320

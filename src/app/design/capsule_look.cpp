@@ -8,6 +8,10 @@ QString QvCapsuleLook::heroTagFor(const QString& deviceCode) {
   return QStringLiteral("qv_session_capsule_") + deviceCode.trimmed();
 }
 
+QString QvCapsuleLook::wallpaperTagFor(const QString& deviceId) {
+  return QStringLiteral("device_wallpaper_") + deviceId;
+}
+
 QVariantMap QvCapsuleLook::padding(int mode, bool hasRows) {
   const auto of = [](double h, double v) { return QVariantMap{{"horizontal", h}, {"vertical", v}}; };
   switch (mode) {

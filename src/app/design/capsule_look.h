@@ -26,6 +26,8 @@ class QvCapsuleLook : public QObject {
  public:
   /// The shared-element tag of a device's capsule.
   Q_INVOKABLE [[nodiscard]] static QString heroTagFor(const QString& deviceCode);
+  /// The shared-element tag of a device's wallpaper: its id as stored, not trimmed.
+  Q_INVOKABLE [[nodiscard]] static QString wallpaperTagFor(const QString& deviceId);
   /// {horizontal, vertical}.
   Q_INVOKABLE [[nodiscard]] static QVariantMap padding(int mode, bool hasRows);
   /// {fill, border} of the pill in the idle, connecting and error modes.

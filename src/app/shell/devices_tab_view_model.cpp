@@ -15,7 +15,6 @@ namespace quorvane::app {
 
 namespace {
 
-const QString kWallpaperTag = QStringLiteral("device_wallpaper_");
 const QString kCodeMissing = QStringLiteral("请填写设备代码");
 
 bool anyContains(std::initializer_list<QString> fields, const QString& needle) {
@@ -73,7 +72,7 @@ QVariantList DevicesTabViewModel::accountDevices() const {
   QVariantList list;
   for (const AccountDevice& device : auth_->accountDevices()) {
     // Only a device's first card may fly into the viewer, so no two elements share a tag.
-    const QString wallpaperTag = kWallpaperTag + device.deviceId;
+    const QString wallpaperTag = design::QvCapsuleLook::wallpaperTagFor(device.deviceId);
     const QString capsuleTag = design::QvCapsuleLook::heroTagFor(device.deviceId);
     const bool wallpaperFirst = !wallpaperTags.contains(wallpaperTag);
     const bool capsuleFirst = !capsuleTags.contains(capsuleTag);

@@ -82,7 +82,7 @@ QList<RemoteDeviceCard> RemoteTabViewModel::cards(bool account) const {
   const auto tagged = [&](const AccountDevice& device) {
     RemoteDeviceCard card{.device = device};
     const qsizetype wallpaperCount = wallpapers.size();
-    wallpapers.insert(QStringLiteral("device_wallpaper_") + device.deviceId);
+    wallpapers.insert(design::QvCapsuleLook::wallpaperTagFor(device.deviceId));
     const QString trimmed = device.deviceId.trimmed();
     const qsizetype capsuleCount = capsules.size();
     capsules.insert(design::QvCapsuleLook::heroTagFor(trimmed));

@@ -15,6 +15,8 @@ constexpr int kPatienceMs = 20000;
 TEST(SessionCapsule, KeysLabelsAndColoursFollowTheMode) {
   EXPECT_EQ(QvCapsuleLook::heroTagFor(QStringLiteral("  123456789 ")),
             QStringLiteral("qv_session_capsule_123456789"));
+  EXPECT_EQ(QvCapsuleLook::wallpaperTagFor(QStringLiteral(" 123456789 ")),
+            QStringLiteral("device_wallpaper_ 123456789 "));
   EXPECT_EQ(QvCapsuleLook::idleLabel(false, {}), QStringLiteral("设备离线"));
   EXPECT_EQ(QvCapsuleLook::idleLabel(true, {}), QStringLiteral("进入桌面"));
   EXPECT_EQ(QvCapsuleLook::idleLabel(true, QStringLiteral("连接")), QStringLiteral("连接"));
