@@ -47,8 +47,14 @@ Item {
         return dialogFrame.createObject(layer, properties)
     }
 
-    function openSheet(component) {
-        return sheetFrame.createObject(layer, { content: component, previousFocus: focusedItem() })
+    function openSheet(component, options) {
+        const properties = { content: component, previousFocus: focusedItem() }
+        // A sheet of its own look: its corners, top edge and width cap.
+        for (const key of ["radius", "edgeColor", "maxWidth", "capOnTabletOnly"]) {
+            if (options && options[key] !== undefined)
+                properties[key] = options[key]
+        }
+        return sheetFrame.createObject(layer, properties)
     }
 
     function openToast(message, isError) {

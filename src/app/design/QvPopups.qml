@@ -35,8 +35,9 @@ QtObject {
     }
 
     // Opens `component` in a modal sheet rising from the bottom; `closed(result)` as for dialogs.
-    function showQvBottomSheet(component) {
-        return host ? host.openSheet(component) : null
+    // `options` may give the sheet's own `radius`, `edgeColor`, `maxWidth` and `capOnTabletOnly`.
+    function showQvBottomSheet(component, options) {
+        return host ? host.openSheet(component, options) : null
     }
 
     // A toast's exit finished: it leaves, and clears the slot only while the slot still holds it.

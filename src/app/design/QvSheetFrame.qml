@@ -3,6 +3,8 @@ import Quorvane.Design
 
 // A modal sheet rising from the bottom: a surface panel with square bottom corners and a grab
 // handle. The barrier, Escape or a drag down closes it. The content may have a `sheet` property.
+// A sheet of its own look sets its corner radius, a top edge colour (which also colours the
+// handle) and whether its width cap holds on tablet-sized windows only.
 FocusScope {
     id: frame
 
@@ -12,6 +14,12 @@ FocusScope {
     property var result: undefined
     property real shown: 0
     property real dragOffset: 0
+    property real radius: 28
+    // Transparent: the glass edge of the theme, and a faint handle.
+    property color edgeColor: "transparent"
+    property real maxWidth: 540
+    property bool capOnTabletOnly: false
+    readonly property bool edged: edgeColor.a > 0
 
     signal closed(var result)
 
@@ -83,7 +91,8 @@ FocusScope {
 
     Item {
         id: panel
-        width: Math.min(540, frame.width)
+        objectName: "sheetPanel"
+        width: frame.capOnTabletOnly && !Responsive.isTablet(frame.width, frame.height) ? frame.width : Math.min(frame.maxWidth, frame.width)
         height: Math.min(column.implicitHeight, frame.height - 40)
         x: (frame.width - width) / 2
         y: frame.height - height * frame.shown + frame.dragOffset
@@ -94,13 +103,13 @@ FocusScope {
         QvShadow {
             anchors.fill: parent
             anchors.margins: -extent
-            radius: 28
+            radius: frame.radius
             topOnly: true
             shadows: QvGlassShadows.high(AppTheme.dark)
         }
         QvSquircle {
             anchors.fill: parent
-            radius: 28
+            radius: frame.radius
             topOnly: true
             color: AppTheme.colors.surface
         }
@@ -118,7 +127,7 @@ FocusScope {
                     width: 38
                     height: 4
                     radius: 2
-                    color: AppTheme.withAlpha(AppTheme.colors.textPrimary, 0.25)
+                    color: frame.edged ? frame.edgeColor : AppTheme.withAlpha(AppTheme.colors.textPrimary, 0.25)
                 }
                 DragHandler {
                     target: null
@@ -143,11 +152,28 @@ FocusScope {
             }
         }
         QvSquircle {
+            visible: !frame.edged
             anchors.fill: parent
-            radius: 28
+            radius: frame.radius
             topOnly: true
             edgeStyle: AppTheme.dark ? QvShape.DarkEdge : QvShape.LightEdge
             edgeWidth: 0.8
+        }
+        // A top edge only: the outline's sides are cut where the corners end.
+        Item {
+            objectName: "sheetTopEdge"
+            visible: frame.edged
+            width: parent.width
+            height: frame.radius + 1
+            clip: true
+            QvSquircle {
+                width: panel.width
+                height: panel.height
+                radius: frame.radius
+                topOnly: true
+                borderColor: frame.edgeColor
+                borderWidth: 1
+            }
         }
     }
 

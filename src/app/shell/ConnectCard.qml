@@ -96,7 +96,7 @@ QvCard {
                 textFormat: Text.PlainText
                 font: AppTheme.textFont(12, 600)
                 color: AppTheme.colors.textPrimary
-                TapHandler { onTapped: root.dialogs.track(QvPopups.showQvBottomSheet(qualitySheet)) }
+                TapHandler { onTapped: root.openQualitySheet() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
@@ -124,6 +124,17 @@ QvCard {
                 QvIcon { anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; name: "lightning-charge"; color: AppTheme.colors.onPrimary }
             }
         }
+    }
+
+    // The quality sheet's own frame: 20 corners, a strong top edge and handle, and a width cap
+    // on tablet-sized windows only.
+    function openQualitySheet() {
+        return root.dialogs.track(QvPopups.showQvBottomSheet(qualitySheet, {
+            radius: 20,
+            edgeColor: AppTheme.colors.borderStrong,
+            maxWidth: 540,
+            capOnTabletOnly: true
+        }))
     }
 
     // The sheet starts from the stored configuration, and each choice is stored at once.

@@ -26,6 +26,7 @@ Item {
     function toast(text, isError) { QvPopups.showQvSnackBar(text, isError) }
     function toastCount() { return QvPopups.currentToast ? 1 : 0 }
     function currentToast() { return QvPopups.currentToast }
+    function openSheet(options) { return QvPopups.showQvBottomSheet(body, options) }
     function openDialog(dismissible) {
         dialog = QvPopups.showQvDialog(body, { barrierDismissible: dismissible })
         dialog.closed.connect(result => { closings += 1; lastResult = result })
@@ -142,6 +143,34 @@ TEST(Dialog, ContentClosesItWithAResultAndReducedMotionShowsItAtOnce) {
   EXPECT_DOUBLE_EQ(dialog->property("shown").toDouble(), 1);
   QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QStringLiteral("deleted")));
   EXPECT_EQ(scene.root()->property("lastResult").toString(), QStringLiteral("deleted"));
+}
+
+TEST(Sheet, ASheetOfItsOwnLookGetsItsCornersTopEdgeAndATabletOnlyWidthCap) {
+  const QVariantMap own{
+      {"radius", 20}, {"edgeColor", QColor(Qt::red)}, {"maxWidth", 540}, {"capOnTabletOnly", true}};
+  struct Case {
+    QVariantMap options;
+    QSize window;
+    double width;
+  };
+  // 900 wide is a tablet; 560 is not.
+  for (const auto& [options, window, width] : {Case{{}, {900, 620}, 540}, Case{{}, {560, 800}, 540},
+                                               Case{own, {900, 620}, 540}, Case{own, {560, 800}, 560}}) {
+    SCOPED_TRACE(window.width());
+    QmlScene scene(kPopupScene, window);
+    QVariant opened;
+    QMetaObject::invokeMethod(scene.root(), "openSheet", Q_RETURN_ARG(QVariant, opened),
+                              Q_ARG(QVariant, options));
+    auto* frame = qvariant_cast<QQuickItem*>(opened);
+    ASSERT_NE(frame, nullptr);
+    auto* panel = frame->findChild<QQuickItem*>(QStringLiteral("sheetPanel"));
+    auto* edge = frame->findChild<QQuickItem*>(QStringLiteral("sheetTopEdge"));
+    ASSERT_TRUE(panel != nullptr && edge != nullptr);
+    EXPECT_EQ(panel->width(), width);
+    EXPECT_EQ(frame->property("radius").toDouble(), options.isEmpty() ? 28.0 : 20.0);
+    EXPECT_EQ(edge->isVisible(), !options.isEmpty())
+        << "only a sheet given an edge colour has the strong top edge";
+  }
 }
 
 }  // namespace

@@ -425,6 +425,24 @@ TEST_F(RemoteTabTest, AdvancedSettingsOpenTheQualitySheetWhoseChoicesAreStoredAt
       [&] { return itemsNamed(window.contentItem(), "qualitySheetDouble").isEmpty(); }, 2000));
 }
 
+TEST_F(RemoteTabTest, TheQualitySheetHasItsOwnFrameWhoseWidthIsCappedOnTabletsOnly) {
+  TempFolder pages;
+  const QString sheetFile = writePage(pages, "QualitySheet.qml", kQualitySheetDouble);
+  showTab();
+  item(QStringLiteral("connectCard"))->setProperty("qualitySheetSource", QUrl::fromLocalFile(sheetFile));
+  click("advanced");
+  QQuickItem* panel = item(QStringLiteral("sheetPanel"));
+  ASSERT_NE(panel, nullptr);
+  QQuickItem* frame = panel->parentItem();
+  EXPECT_EQ(frame->property("radius").toDouble(), 20.0);
+  EXPECT_EQ(frame->property("edgeColor").value<QColor>(), AppTheme::instance().colors().borderStrong);
+  EXPECT_TRUE(item(QStringLiteral("sheetTopEdge"))->isVisible()) << "the strong top edge";
+  EXPECT_EQ(panel->width(), 540.0) << "a tablet-sized window caps the sheet";
+
+  resize({560, 800});
+  EXPECT_EQ(panel->width(), 560.0) << "a narrow window gives the sheet its whole width";
+}
+
 TEST_F(RemoteTabTest, TheShellOpensTheSessionScreenFromTheRemoteTabAndClosesItAgain) {
   TempFolder pages;
   const QString viewerFile = writePage(pages, "Viewer.qml", kViewerDouble);
