@@ -220,7 +220,7 @@ void EngineMethods::addNativeBranches() {
   table_["setDecoderBlacklist"] = [this](const MethodArguments& in, Answer& answer) {
     if (const auto patterns = in.texts("patterns")) {
       parts_.log.append("Apple", "Decoder blacklist acknowledged (" + std::to_string(patterns->size()) +
-                                     " entries; VideoToolbox native)");
+                                     " entries; libavcodec native)");
     }
     answer(value(yes()));
   };

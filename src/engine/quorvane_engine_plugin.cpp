@@ -115,7 +115,7 @@ QVariantMap QuorvaneEnginePlugin::decodeCapabilities() {
   // AV1 arrives parsed as H.264, so it is never offered, whatever the decoder could do.
   return {{QStringLiteral("h264"), can.h264},  {QStringLiteral("h265"), can.hevc},
           {QStringLiteral("hevc"), can.hevc},  {QStringLiteral("av1"), false},
-          {QStringLiteral("hdr10"), can.hevc}, {QStringLiteral("backend"), QStringLiteral("VideoToolbox")}};
+          {QStringLiteral("hdr10"), can.hevc}, {QStringLiteral("backend"), QStringLiteral("libavcodec")}};
 }
 
 bool QuorvaneEnginePlugin::sendWakePacket(const QString& mac) {

@@ -39,9 +39,9 @@ bool NetworkWatch::onPath(const platform::NetworkPath& path) {
   const std::string old = std::exchange(signature_, signatureOf(path));
   if (old.empty() || old == signature_) return false;
   const std::string change = concat("(", old, " -> ", signature_, ")");
-  log_("Network", path.satisfied ? concat("NWPathMonitor path changed ", change,
-                                          " -> triggering fast reprobe & recovery")
-                                 : concat("NWPathMonitor path lost ", change));
+  log_("Network", path.satisfied
+                      ? concat("rtnetlink path changed ", change, " -> triggering fast reprobe & recovery")
+                      : concat("rtnetlink path lost ", change));
   return path.satisfied;
 }
 

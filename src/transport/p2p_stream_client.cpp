@@ -235,7 +235,7 @@ void P2pStreamClient::handleWake() {
     connection.controls().noteDecoderReset();
   });
   if (!running) return;
-  environment_.decoder->invalidateSessionForLifecycle("macOS didWake");
+  environment_.decoder->invalidateSessionForLifecycle("logind PrepareForSleep(false)");
   requestKeyframe();
 }
 

@@ -63,7 +63,7 @@ void Session::beginPass(Instant now) {
   proposeAddress(now);
 
   if (health_.lostAfterNetworkChange(now)) {
-    return giveUp("Network", "No packets after NWPathMonitor switch (>=2s) -> transparently re-pairing P2P",
+    return giveUp("Network", "No packets after rtnetlink switch (>=2s) -> transparently re-pairing P2P",
                   kReconnectingText);
   }
   sendProbes(health_.poll({.reprobe = posted.reprobe, .forceRelay = rule_.forceRelay}, now));

@@ -287,7 +287,7 @@ TEST(EngineMethods, LogsThroughTheChannel) {
   ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(lines[0].endsWith("] [UI] hello")) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("] [Net] ")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].endsWith("] [Apple] Decoder blacklist acknowledged (2 entries; VideoToolbox native)"));
+  EXPECT_TRUE(lines[2].endsWith("] [Apple] Decoder blacklist acknowledged (2 entries; libavcodec native)"));
   EXPECT_EQ(channel.call("getLogPath").value,
             QString::fromStdString((channel.folder.path() / "client.log").string()));
 }

@@ -46,6 +46,7 @@ TEST(QuorvaneEnginePlugin, StartsWithItsTextureAndTellsWhatItDecodes) {
   EXPECT_EQ(can.value("h265"), can.value("hevc"));
   EXPECT_EQ(can.value("hdr10"), can.value("hevc"));
   EXPECT_EQ(can.value("av1"), QVariant(false));  // Codec 3 would be parsed as H.264.
+  EXPECT_EQ(can.value("backend").toString(), "libavcodec");
   EXPECT_TRUE(running.plugin.copyLatestPicture().isNull());
 }
 

@@ -195,7 +195,8 @@ TEST_F(LanSession, AsksForAKeyframeAfterSleep) {
   viewer.wake();
   EXPECT_TRUE(host.received.becomes(Contains(Key(KeyframeRequest)).Times(Ge(2))));
   EXPECT_THAT(viewer.log.all(), Contains(StartsWith("Session reset triggered (")));
-  EXPECT_THAT(viewer.outputs.all(), IsSupersetOf({"foreground", "invalidated macOS didWake"}));
+  EXPECT_THAT(viewer.outputs.all(),
+              IsSupersetOf({"foreground", "invalidated logind PrepareForSleep(false)"}));
 }
 
 TEST(Client, WakingWithoutASessionOnlyTellsTheSpeaker) {

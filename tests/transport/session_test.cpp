@@ -208,10 +208,10 @@ TEST(NetworkWatch, ActsOnlyOnAChangeToAWorkingNetwork) {
   EXPECT_TRUE(watch.onPath(metered));
   EXPECT_FALSE(watch.onPath({}));
   EXPECT_THAT(
-      lines, ElementsAre(
-                 HasSubstr("changed (satisfied|wifi|eth0,wlan0|exp=false -> satisfied|wired|eth0|exp=false)"),
-                 HasSubstr("|exp=false -> satisfied|wired|eth0|exp=true)"),
-                 StartsWith("NWPathMonitor path lost (")));
+      lines,
+      ElementsAre(
+          HasSubstr("changed (satisfied|wifi|eth0,wlan0|exp=false -> satisfied|wired|eth0|exp=false)"),
+          HasSubstr("|exp=false -> satisfied|wired|eth0|exp=true)"), StartsWith("rtnetlink path lost (")));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ void AppleAudioPlayer::ensureEngineRunningOnQueue() {
   try {
     output_ = openOutput_([this, generation = ++outputGeneration_] { onOutputLost(generation); }, stop);
   } catch (const platform::SoundError& error) {
-    if (!stop.stop_requested()) logThrottled(std::string("AVAudioEngine start failed: ") + error.what());
+    if (!stop.stop_requested()) logThrottled(std::string("PulseAudio start failed: ") + error.what());
     return;
   }
   output_->setVolume(1);

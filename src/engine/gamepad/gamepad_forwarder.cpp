@@ -147,7 +147,7 @@ void GamepadForwarder::attach(ControllerId controller, const std::string& vendor
   }
   session_.setConnectedGamepadCount(static_cast<int64_t>(count));
   if (log_)
-    log_("Gamepad", "Attached Apple GCController slot=" + slotText(number) + " (" +
+    log_("Gamepad", "Attached SDL2 GameController slot=" + slotText(number) + " (" +
                         (vendorName.empty() ? "Controller" : vendorName) + ")");
 }
 
@@ -181,7 +181,7 @@ void GamepadForwarder::detach(ControllerId controller) {
       session_.sendState(goodbye->serialize());
     }
   }
-  if (log_) log_("Gamepad", "Detached Apple GCController slot=" + slotText(slot->number));
+  if (log_) log_("Gamepad", "Detached SDL2 GameController slot=" + slotText(slot->number));
 }
 
 void GamepadForwarder::handleChanged(ControllerId controller, const platform::GamepadElements& elements) {

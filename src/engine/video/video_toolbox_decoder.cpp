@@ -207,11 +207,11 @@ bool VideoToolboxDecoder::Core::decode(uint8_t codec, ByteView annexB, uint64_t 
       rebuildSessionAfterFailure(rebuilt.generation, concat("sync status=", code(retried)));
       return false;
     }
-    log(concat("VT decode status=", code(retried)));
+    log(concat("libavcodec decode status=", code(retried)));
     if (needsKeyframe(retried)) notifySessionResetNeeded(concat("sync decode err=", code(retried)), false);
     return false;
   }
-  log(concat("VT decode status=", code(status)));
+  log(concat("libavcodec decode status=", code(status)));
   if (needsKeyframe(status)) notifySessionResetNeeded(concat("sync decode err=", code(status)), false);
   return false;
 }
@@ -311,7 +311,7 @@ void VideoToolboxDecoder::Core::handleAsyncDecodeError(DecodeStatus status, uint
     if (++consecutiveDecodeErrors_ < kFailuresBeforeNotice && !needsKeyframe(status)) return;
     consecutiveDecodeErrors_ = 0;
   }
-  log(concat("VT async decode error=", code(status), " -> requesting IDR recovery"));
+  log(concat("libavcodec async decode error=", code(status), " -> requesting IDR recovery"));
   notifySessionResetNeeded(concat("async err=", code(status)), false);
 }
 
@@ -331,7 +331,7 @@ VideoToolboxDecoder::Core::Submission VideoToolboxDecoder::Core::rebuildSessionA
   }
   const Submission rebuilt{session_, session_ ? sessionGeneration_ : 0};
   unlock(lock);
-  log(concat("VT session invalidated (", reason, ") -> rebuilt=", rebuilt.session ? "true" : "false",
+  log(concat("libavcodec session invalidated (", reason, ") -> rebuilt=", rebuilt.session ? "true" : "false",
              ", requesting IDR"));
   notifySessionResetNeeded(reason, true);
   return rebuilt;
@@ -346,7 +346,7 @@ void VideoToolboxDecoder::Core::invalidateForLifecycle(const std::string& reason
   const bool rebuilt =
       formatDesc_ && createDecompressionSessionLocked(*formatDesc_, tenBitLocked(), labelLocked());
   unlock(lock);
-  log(concat("Lifecycle VT reset (", reason, ", rebuilt=", rebuilt ? "true" : "false",
+  log(concat("Lifecycle libavcodec reset (", reason, ", rebuilt=", rebuilt ? "true" : "false",
              ") -> requesting IDR"));
   notifySessionResetNeeded(reason, true);
 }
@@ -404,18 +404,17 @@ bool VideoToolboxDecoder::Core::createDecompressionSessionLocked(platform::Video
       *formatDesc_, hdr10 ? platform::OutputFormat::Native420 : platform::OutputFormat::Bgra);
   bool tenBit = hdr10;
   if (hdr10 && !created.session) {
-    log(concat("10-bit 420YpCbCr10BiPlanarVideoRange unavailable (status=", code(created.status),
-               "), falling back to 32BGRA"));
+    log(concat("10-bit yuv420p10le unavailable (status=", code(created.status), "), falling back to 32BGRA"));
     created = platform::createDecompressionSession(*formatDesc_, platform::OutputFormat::Bgra);
     tenBit = false;
   }
   if (!created.session) {
-    log(concat("VTDecompressionSessionCreate failed (", label, "): ", code(created.status)));
+    log(concat("avcodec_open2 failed (", label, "): ", code(created.status)));
     return false;
   }
   session_ = std::move(created.session);
-  log(concat("VideoToolbox ", label, " ready (", formatDesc_->size.width, "x", formatDesc_->size.height, ", ",
-             tenBit ? "10bit-P010+MetalHDR" : "32BGRA", ")"));
+  log(concat("libavcodec ", label, " ready (", formatDesc_->size.width, "x", formatDesc_->size.height, ", ",
+             tenBit ? "10bit-yuv420p10le+ToneMapped" : "32BGRA", ")"));
   return true;
 }
 

@@ -109,7 +109,7 @@ CaptureInfo MacScreenCapturer::startVideo(const CaptureRequest& request, const C
        .stillAfter = kRefineAfter},
       {.onFrame = orNothing(callbacks.onFrame),
        .onStill = orNothing(callbacks.onRefinementFrame),
-       .onStopped = [this](std::string_view reason) { log_(kTag, concat("SCStream stopped: ", reason)); }});
+       .onStopped = [this](std::string_view reason) { log_(kTag, concat("X11 stream stopped: ", reason)); }});
 
   const std::lock_guard lock(streamMutex_);
   stream_ = std::move(stream);

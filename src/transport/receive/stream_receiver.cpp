@@ -197,7 +197,7 @@ void StreamReceiver::noteFirstFrame(Instant now) {
   log_("Telemetry", concat("ConnectSummary stun_ms=", times_.stun.count(), " pair_ms=", times_.pair.count(),
                            " punch_ms=", times_.punch.count(), " first_frame_ms=", firstFrameTime_->count(),
                            " path_type=", pathType(link_), " config_ack_ms=", configAckTime_.count(),
-                           " decoder=VideoToolbox"));
+                           " decoder=libavcodec"));
 }
 
 std::optional<IntervalFigures> StreamReceiver::endPass(Instant now) {

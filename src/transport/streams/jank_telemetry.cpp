@@ -123,7 +123,7 @@ std::optional<JankTelemetry::Report> JankTelemetry::recordLocked(const StageTime
 std::string JankTelemetry::Window::toJson() const {
   const auto topCause = static_cast<size_t>(std::ranges::max_element(janksByCause) - janksByCause.begin());
   std::ostringstream json = decimalText();
-  json << R"({"platform":"apple","decoder":"VideoToolbox","top_jank_cause":")" << kStages[topCause].cause
+  json << R"({"platform":"linux","decoder":"libavcodec","top_jank_cause":")" << kStages[topCause].cause
        << R"(","janks":)" << std::reduce(janksByCause.begin(), janksByCause.end()) << R"(,"p95_ms":{)";
   for (size_t stage = 0; stage < kStageCount; ++stage) {
     std::vector<double> times;

@@ -283,7 +283,7 @@ TEST_F(AudioPlayer, WithoutASoundServerLogsSeldomAndPlaysOnceOneIsBack) {
   player_.start();
   EXPECT_EQ(framesOf(stereoPcm(480)), 0U);
   EXPECT_EQ(framesOf(stereoPcm(480)), 0U);
-  EXPECT_THAT(lines_, ElementsAre("Audio: AVAudioEngine start failed: Connection refused"));
+  EXPECT_THAT(lines_, ElementsAre("Audio: PulseAudio start failed: Connection refused"));
   {
     const std::scoped_lock lock(log_.mutex);
     log_.failOpen = false;

@@ -114,7 +114,7 @@ TEST(SoundServerMissing, ThePlayerLogsAndStaysSilent) {
   }
   unsetenv("PULSE_SERVER");
   ASSERT_THAT(lines, testing::SizeIs(1));
-  EXPECT_THAT(lines[0], testing::StartsWith("Audio AVAudioEngine start failed: "));
+  EXPECT_THAT(lines[0], testing::StartsWith("Audio PulseAudio start failed: "));
 }
 
 /// A sound server that takes every connection and never says a word.

@@ -188,10 +188,10 @@ TEST_F(Forwarder, DetachReportsFollowTheLastReport) {
   EXPECT_THAT(sent(), ElementsAre(GamepadStateData{.slot = 0, .buttons = 0x1000, .seq = 1},
                                   GamepadStateData{.slot = 0, .connected = false, .seq = 2}));
   EXPECT_EQ(count_, 0);
-  EXPECT_THAT(log_, ElementsAre("Gamepad Attached Apple GCController slot=0 (Pad)",
-                                "Gamepad Attached Apple GCController slot=1 (Pad)",
-                                "Gamepad Detached Apple GCController slot=0",
-                                "Gamepad Detached Apple GCController slot=1"));
+  EXPECT_THAT(log_, ElementsAre("Gamepad Attached SDL2 GameController slot=0 (Pad)",
+                                "Gamepad Attached SDL2 GameController slot=1 (Pad)",
+                                "Gamepad Detached SDL2 GameController slot=0",
+                                "Gamepad Detached SDL2 GameController slot=1"));
 }
 
 TEST_F(Forwarder, FourSlotsAtMostAndAFreedOneIsReused) {

@@ -222,7 +222,7 @@ TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
   for (const Bytes& unit : units) EXPECT_TRUE(watched.decode(2, unit, /*hdr10=*/true));
   ASSERT_TRUE(watched.settled());
   EXPECT_THAT(watched.log(),
-              Contains("VideoToolbox H.265 Main10 HDR10 ready (320x180, 10bit-P010+MetalHDR)"));
+              Contains("libavcodec H.265 Main10 HDR10 ready (320x180, 10bit-yuv420p10le+ToneMapped)"));
   const QImage shown = watched.decoder.copyLatestPicture();
   ASSERT_EQ(shown.size(), QSize(320, 180));
 

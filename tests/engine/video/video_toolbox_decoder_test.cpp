@@ -83,8 +83,8 @@ TEST(VideoToolboxDecoder, FollowsACodecChangeAndReportsNoAv1) {
   EXPECT_TRUE(watched.decode(2, hevc.encodeColour(0xE0E0E0)));
   ASSERT_TRUE(watched.settled());
   EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 50, 50, 0xE0E0E0));
-  EXPECT_THAT(watched.log(), ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)",
-                                         "VideoToolbox H.265 ready (320x180, 32BGRA)"));
+  EXPECT_THAT(watched.log(), ElementsAre("libavcodec H.264 ready (320x180, 32BGRA)",
+                                         "libavcodec H.265 ready (320x180, 32BGRA)"));
 
   const DecodeCapabilities capabilities = VideoToolboxDecoder::capabilities();
   EXPECT_TRUE(capabilities.h264);
@@ -169,20 +169,21 @@ TEST(VideoToolboxDecoder, RebuildsAnH264StreamMarkedHdr10AsAn8BitSession) {
   EncodedStream stream(VideoFormat::H264, kSmall);
   EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020), /*hdr10=*/true));
   ASSERT_TRUE(watched.settled());
-  watched.decoder.invalidateSessionForLifecycle("macOS didWake");
+  watched.decoder.invalidateSessionForLifecycle("logind PrepareForSleep(false)");
   EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0, true), true));
   ASSERT_TRUE(watched.settled());
   EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 100, 100, 0x2060D0));
   EXPECT_THAT(
       watched.log(),
-      ElementsAre("VideoToolbox H.264 ready (320x180, 32BGRA)", "VideoToolbox H.264 ready (320x180, 32BGRA)",
-                  "Lifecycle VT reset (macOS didWake, rebuilt=true) -> requesting IDR"));
-  EXPECT_THAT(watched.notices(), ElementsAre("macOS didWake"));
+      ElementsAre(
+          "libavcodec H.264 ready (320x180, 32BGRA)", "libavcodec H.264 ready (320x180, 32BGRA)",
+          "Lifecycle libavcodec reset (logind PrepareForSleep(false), rebuilt=true) -> requesting IDR"));
+  EXPECT_THAT(watched.notices(), ElementsAre("logind PrepareForSleep(false)"));
 }
 
 TEST(VideoToolboxDecoder, AWakeBeforeAnyStreamDoesNothing) {
   WatchedDecoder watched;
-  watched.decoder.invalidateSessionForLifecycle("macOS didWake");
+  watched.decoder.invalidateSessionForLifecycle("logind PrepareForSleep(false)");
   EXPECT_THAT(watched.log(), IsEmpty());
   EXPECT_THAT(watched.notices(), IsEmpty());
 }

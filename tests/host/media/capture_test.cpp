@@ -279,7 +279,7 @@ TEST(Displays, AreChosenByIndexAndFollowedWhenTheyMoveOrGo) {
   EXPECT_TRUE(broadcast.room.waitUntilShown(50, 50, kGreen)) << broadcast.log();
 
   run({"xrandr", "--output", "DUMMY1", "--off"});
-  EXPECT_TRUE(eventually([&] { return broadcast.log().find("SCStream stopped: ") != std::string::npos; }));
+  EXPECT_TRUE(eventually([&] { return broadcast.log().find("X11 stream stopped: ") != std::string::npos; }));
 }
 
 }  // namespace

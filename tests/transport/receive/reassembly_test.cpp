@@ -44,7 +44,7 @@ TEST_F(Reassembly, JoinsFragmentsInAnyOrderAndReadsTheHostsTimes) {
   EXPECT_THAT(frames[0].context, testing::FieldsAre(toTimestampUs(now), true, 2.5, 4.0, 0.1, 3.0));
   EXPECT_THAT(log,
               ElementsAre("ConnectSummary stun_ms=0 pair_ms=0 punch_ms=0 first_frame_ms=43 path_type=p2p "
-                          "config_ack_ms=0 decoder=VideoToolbox"));
+                          "config_ack_ms=0 decoder=libavcodec"));
 }
 
 TEST_F(Reassembly, RebuildsFromParitiesAndStillReportsTheLoss) {

@@ -45,9 +45,8 @@ TEST_F(Jank, ReportsEachWindowToTheHost) {
   const auto reports = sender.take(wire::PacketType::DataStream);
   ASSERT_EQ(reports.size(), 2u);
   const auto text = [&](size_t index) { return asText(reports[index]).substr(DataStreamHeader::kSize); };
-  EXPECT_EQ(text(0),
-            R"({"platform":"apple","decoder":"VideoToolbox","top_jank_cause":"transport","janks":401,)"
-            R"("p95_ms":{"cap":0.0,"enc":0.0,"net":385.0,"dec":0.0,"ren":0.0}})");
+  EXPECT_EQ(text(0), R"({"platform":"linux","decoder":"libavcodec","top_jank_cause":"transport","janks":401,)"
+                     R"("p95_ms":{"cap":0.0,"enc":0.0,"net":385.0,"dec":0.0,"ren":0.0}})");
   EXPECT_THAT(text(1), testing::HasSubstr(R"("render","janks":1,)"));
   EXPECT_THAT(*DataStreamHeader::parse(reports[1]), testing::FieldsAre(5, 13, 1, 2, text(1).size()));
 }

@@ -83,7 +83,7 @@ TEST_F(LiveSession, ShowsTheHostsScreenInH264AndHevcAcrossSizeAndCodecChanges) {
   config.codec = wire::VideoCodec::Hevc;
   viewer_.configure(config);
   EXPECT_TRUE(viewerSees(0x2060D0, {640, 360}));
-  EXPECT_TRUE(logSays("VideoToolbox H.265 ready (640x360"));
+  EXPECT_TRUE(logSays("libavcodec H.265 ready (640x360"));
 
   config.width = 960;
   config.height = 540;
@@ -92,7 +92,7 @@ TEST_F(LiveSession, ShowsTheHostsScreenInH264AndHevcAcrossSizeAndCodecChanges) {
   config.codec = wire::VideoCodec::H264;
   viewer_.configure(config);
   // The old decoder may still show the new colour before the new codec's first picture.
-  EXPECT_TRUE(logSays("VideoToolbox H.264 ready (960x540"));
+  EXPECT_TRUE(logSays("libavcodec H.264 ready (960x540"));
   EXPECT_TRUE(viewerSees(0xE0C040, {960, 540}));
 }
 
