@@ -96,14 +96,6 @@ Pending<void> CornerHudService::showConnecting(const QString& deviceName, std::f
   });
 }
 
-Pending<void> CornerHudService::showConnectFailed(const QString& deviceName, const QString& reason) {
-  return showOrUpdate({.id = kConnectionCardId,
-                       .category = QStringLiteral("connection"),
-                       .title = QStringLiteral("未能连接 ") + deviceName,
-                       .subtitle = reason,
-                       .autoDismissMs = kConnectFailedDismissMs});
-}
-
 Pending<void> CornerHudService::showConnected(const QString& deviceName, const QString& detail,
                                               std::function<void()> onDisconnect,
                                               std::function<void()> onMute, std::function<void()> onPrivacy) {

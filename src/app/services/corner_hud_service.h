@@ -24,7 +24,6 @@ class CornerHudService : public QObject {
 
   static constexpr qint64 kProgressIntervalMs = 100;
   static constexpr int kTransferDoneDismissMs = 8000;
-  static constexpr int kConnectFailedDismissMs = 6000;
   static inline const QString kConnectionCardId = QStringLiteral("session_connection");
 
   /// The single service of the process, made at first use with its own `RemoteEngine`.
@@ -48,9 +47,6 @@ class CornerHudService : public QObject {
   Pending<void> showConnected(const QString& deviceName, const QString& detail,
                               std::function<void()> onDisconnect, std::function<void()> onMute,
                               std::function<void()> onPrivacy);
-  /// Replaces the connecting card when the attempt failed: what went wrong, without buttons, as the
-  /// session screen itself offers retry and back.
-  Pending<void> showConnectFailed(const QString& deviceName, const QString& reason);
   Pending<void> showNetworkNotice(const QString& title);
   Pending<void> showClipboardSynced(const QString& deviceName);
   /// Card "transfer_" and the id; progress clamped to 0..1; a cancel button only with `onCancel`.

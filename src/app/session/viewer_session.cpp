@@ -40,8 +40,9 @@ ViewerSession::~ViewerSession() {
   statsSub_.cancel();
   if (!started_) return;
   transfers_->dispose();
-  // Leaving has removed it already.
-  if (cardShows_) CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
+  // Leaving or a failure has removed it already.
+  if (cardShows_ && *cardShows_ != Error)
+    CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
   input_.releaseAll();
   QPointer<AutoLogUploader> uploader = SessionServices::current().logUploader;
   auto upload = [uploader] {
@@ -154,20 +155,17 @@ void ViewerSession::onStats(const StreamStats& stats) {
 }
 
 void ViewerSession::followOnCard() {
-  if (disconnecting_) {
-    if (cardShows_) CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
-    cardShows_.reset();
-    return;
-  }
-  const int mode = capsuleMode();
-  const QString reason = errorText_.value_or(QString());
-  if (cardShows_ && cardShows_->first == mode && cardShows_->second == reason) return;
-  cardShows_ = {mode, reason};
-  if (mode == Error) {
-    CornerHudService::instance().showConnectFailed(displayName_, reason);
-  } else if (mode == LiveCompact) {
+  const std::optional<int> mode = disconnecting_ ? std::nullopt : std::optional(capsuleMode());
+  if (mode == cardShows_) return;
+  const std::optional<int> was = std::exchange(cardShows_, mode);
+  if (!mode || *mode == Error) {
+    // The screen itself names the failure and offers retry and back.
+    if (was && *was != Error) CornerHudService::instance().dismiss(CornerHudService::kConnectionCardId);
+  } else if (*mode == LiveCompact) {
     showConnectedCard();
-  } else {
+  } else if (was != LiveCompact) {
+    // A link lost after going live shows no card: the engine re-pairs by itself, and the next
+    // connected statistics show the connected card again.
     showConnectingCard();
   }
 }

@@ -180,9 +180,9 @@ class ViewerSession : public QObject {
   int displayScalePercent_ = 0;
   Subscription statsSub_;
   std::unique_ptr<LiveFileTransferController> transfers_;
-  /// What the corner card shows now: `Connecting`, `LiveCompact` (connected) or `Error`, with the
-  /// failure it names; nothing before the start and once the card is gone.
-  std::optional<std::pair<int, QString>> cardShows_;
+  /// The capsule mode that the corner card last followed: `Connecting` or `LiveCompact` while it
+  /// shows, `Error` once a failure has removed it; nothing before the start and once leaving began.
+  std::optional<int> cardShows_;
 };
 
 }  // namespace quorvane::app

@@ -9,13 +9,12 @@
 #include "app/models/saved_device.h"
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
+#include "app/shell/remote_tab_view_model.h"
 #include "app/shell/shell_services.h"
 
 namespace quorvane::app {
 
 namespace {
-
-const QString kCodeMissing = QStringLiteral("请填写设备代码");
 
 bool anyContains(std::initializer_list<QString> fields, const QString& needle) {
   return std::any_of(fields.begin(), fields.end(),
@@ -139,7 +138,7 @@ void DevicesTabViewModel::removeAccountDevice(const QString& deviceId) {
 QString DevicesTabViewModel::saveDevice(const QString& existingId, const QString& name, const QString& code,
                                         const QString& password) {
   const QString cleanCode = withoutWhitespace(code);
-  if (cleanCode.isEmpty()) return kCodeMissing;
+  if (cleanCode.isEmpty()) return RemoteTabViewModel::kEmptyCode;
   std::optional<SavedDevice> existing;
   if (!existingId.isEmpty()) {
     for (const SavedDevice& device : store_->devices()) {

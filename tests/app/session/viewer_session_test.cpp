@@ -78,8 +78,9 @@ TEST_F(ViewerSessionTest, FailedPairingShowsTheErrorAndRetryConnectsAgain) {
   EXPECT_TRUE(session->live());
 }
 
-// The corner card says what the screen says: a failed attempt replaces "正在连接…", a retry brings
-// it back, a lost session is connecting again, and leaving removes the card.
+// The corner card follows the session: a failed attempt removes "正在连接…" (the screen names the
+// failure), a retry brings it back, a lost link shows no card until the session is live again, and
+// leaving removes the card.
 TEST_F(ViewerSessionTest, TheCornerCardFollowsTheSession) {
   const auto cardsSent = [&] {
     QStringList cards;
@@ -99,7 +100,7 @@ TEST_F(ViewerSessionTest, TheCornerCardFollowsTheSession) {
   const QVariantMap wrongPassword{{"connected", false}, {"statusText", "设备密码错误"}, {"failed", true}};
   engine.emitEvent(wrongPassword);
   engine.emitEvent(wrongPassword);
-  EXPECT_EQ(cardsSent(), QStringList{"未能连接 书房电脑 | 设备密码错误"});
+  EXPECT_EQ(cardsSent(), QStringList{"(gone)"});
 
   session->retry();
   settle();
@@ -107,7 +108,9 @@ TEST_F(ViewerSessionTest, TheCornerCardFollowsTheSession) {
   engine.emitEvent(liveStats());
   EXPECT_EQ(cardsSent(), QStringList{"书房电脑 已连接 | P2P 直连 · 12ms · 60fps"});
   engine.emitEvent({{"connected", false}, {"statusText", "网络中断，正在重连…"}});
-  EXPECT_EQ(cardsSent(), QStringList{connecting});
+  EXPECT_EQ(cardsSent(), QStringList{});
+  engine.emitEvent(liveStats());
+  EXPECT_EQ(cardsSent(), QStringList{"书房电脑 已连接 | P2P 直连 · 12ms · 60fps"});
 
   session->disconnectAndBack();
   EXPECT_EQ(cardsSent(), QStringList{"(gone)"});
@@ -120,10 +123,7 @@ TEST_F(ViewerSessionTest, RefusedConnectShowsTheEngineText) {
   settle();
   EXPECT_EQ(session->capsuleMode(), ViewerSession::Error);
   EXPECT_EQ(session->statusLine(), "对方设备不在线");
-  const auto cards = engine.callsOf("hudShowOrUpdateCard");
-  ASSERT_FALSE(cards.empty());
-  EXPECT_EQ(cards.back().arguments.toMap().value("title"), "未能连接 书房电脑");
-  EXPECT_EQ(cards.back().arguments.toMap().value("subtitle"), "对方设备不在线");
+  EXPECT_EQ(callsOf("hudDismissCard"), 1);
 }
 
 TEST_F(ViewerSessionTest, WithoutACodeNothingConnects) {

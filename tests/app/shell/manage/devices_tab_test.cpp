@@ -52,7 +52,7 @@ TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
   QTest::qWait(300);
   EXPECT_FALSE(visible("deviceCodeField").isEmpty());
   EXPECT_TRUE(store->devices().isEmpty());
-  EXPECT_EQ(item("deviceError")->property("text").toString(), QStringLiteral("请填写设备代码"));
+  EXPECT_EQ(item("deviceError")->property("text").toString(), QStringLiteral("请输入 9 位远程设备代码"));
   EXPECT_EQ(item("deviceError")->opacity(), 1);
   EXPECT_EQ(placeOf("deviceSave"), save);
   EXPECT_EQ(placeOf("devicePasswordField"), password);
