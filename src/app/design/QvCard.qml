@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quorvane.Design
 
 // A surface that holds content. With `interactive` it takes focus, tints on hover and press, and
@@ -72,78 +71,47 @@ Item {
             : [{ color: "#0A000000", x: 0, y: 1, blur: 4 }, { color: "#09000000", x: 0, y: 8, blur: 20 }]
     }
 
-    // The fill, tint, content and edge are clipped to the squircle by a mask, a shader effect.
-    // Qt's software renderer drops shader effects (the layer would then draw nothing), so there
-    // the card is drawn unclipped.
-    readonly property bool clipsToShape: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
-
-    Item {
-        id: clipped
-        objectName: "cardClip"
+    QvSquircle {
         anchors.fill: parent
-        layer.enabled: root.clipsToShape
-        layer.smooth: true
-        layer.effect: OpacityMask {
-            maskSource: clipMask
-        }
-
-        QvSquircle {
-            anchors.fill: parent
-            radius: root.radius
-            color: AppTheme.colors.surface
-            borderWidth: root.interactive && keyboard.shown ? 1.5 : AppTheme.hairline
-            borderColor: root.interactive && keyboard.shown ? AppTheme.colors.primary
-                : root.hasBorderColor ? root.borderColor
-                : AppTheme.dark ? AppTheme.withAlpha("white", root.interactive && root.hovered ? 0.14 : 0.08)
-                : AppTheme.withAlpha("black", root.interactive && root.hovered ? 0.10 : 0.055)
-        }
-
-        QvSquircle {
-            anchors.fill: parent
-            radius: root.radius
-            visible: root.interactive
-            color: !root.interactive ? "transparent"
-                : root.highlighted ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.141 : 0.078)
-                : root.hovered ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.055 : 0.04)
-                : "transparent"
-
-            Behavior on color {
-                ColorAnimation {
-                    duration: AppTheme.reducedMotion ? 0 : 110
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: QvMotion.enterCurve
-                }
-            }
-        }
-
-        Item {
-            id: body
-            anchors.fill: parent
-            anchors.margins: root.padding
-        }
-
-        QvSquircle {
-            anchors.fill: parent
-            radius: root.radius
-            visible: AppTheme.dark && !root.hasBorderColor
-            edgeStyle: QvShape.DarkEdge
-            edgeWidth: AppTheme.hairline
-        }
+        radius: root.radius
+        color: AppTheme.colors.surface
+        borderWidth: root.interactive && keyboard.shown ? 1.5 : AppTheme.hairline
+        borderColor: root.interactive && keyboard.shown ? AppTheme.colors.primary
+            : root.hasBorderColor ? root.borderColor
+            : AppTheme.dark ? AppTheme.withAlpha("white", root.interactive && root.hovered ? 0.14 : 0.08)
+            : AppTheme.withAlpha("black", root.interactive && root.hovered ? 0.10 : 0.055)
     }
 
     QvSquircle {
-        id: clipShape
         anchors.fill: parent
-        visible: root.clipsToShape
         radius: root.radius
-        color: "black"
+        visible: root.interactive
+        color: !root.interactive ? "transparent"
+            : root.highlighted ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.141 : 0.078)
+            : root.hovered ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.055 : 0.04)
+            : "transparent"
+
+        Behavior on color {
+            ColorAnimation {
+                duration: AppTheme.reducedMotion ? 0 : 110
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: QvMotion.enterCurve
+            }
+        }
     }
-    ShaderEffectSource {
-        id: clipMask
+
+    Item {
+        id: body
         anchors.fill: parent
-        sourceItem: clipShape
-        hideSource: true
-        visible: false
+        anchors.margins: root.padding
+    }
+
+    QvSquircle {
+        anchors.fill: parent
+        radius: root.radius
+        visible: AppTheme.dark && !root.hasBorderColor
+        edgeStyle: QvShape.DarkEdge
+        edgeWidth: AppTheme.hairline
     }
 
     MouseArea {

@@ -68,16 +68,6 @@ TEST(Gallery, ShowsEveryControlInBothThemesWithBlurredGlassAndWallpaperFallbacks
     // opaque at the most) would leave 30 %, so the rest is the blur.
     EXPECT_LT(stripeContrast(picture, glass), 0.1 * stripeContrast(picture, bare)) << theme;
 
-    // A card's content is clipped to its squircle: its very corner shows what lies under it.
-    const QRect filled = rects.at(QStringLiteral("filledCard"));
-    const auto magenta = [&](QPoint at) {
-      const QRgb pixel = picture.pixel(at);
-      return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) > 200;
-    };
-    EXPECT_TRUE(magenta(filled.center())) << theme;
-    EXPECT_FALSE(magenta(filled.topLeft() + QPoint(1, 1))) << theme;
-    EXPECT_FALSE(magenta(filled.bottomRight() - QPoint(1, 1))) << theme;
-
     // The undecodable wallpaper shows the blue generated one, not the sample picture's pink.
     const QRect broken = rects.at(QStringLiteral("wallpaperBroken"));
     const QRgb centre = picture.pixel(broken.center());

@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
     QTest::keyClick(&window, Qt::Key_Escape);
     settle(window, 400);
   }
-  for (const char* name :
-       {"stripes", "floatingGlass", "streamGlass", "wallpaperValid", "wallpaperBroken", "filledCard"})
+  for (const char* name : {"stripes", "floatingGlass", "streamGlass", "wallpaperValid", "wallpaperBroken"})
     printRect(root, name);
   for (const char* name : {"wallpaperValid", "wallpaperBroken", "wallpaperOffline"}) {
     auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
