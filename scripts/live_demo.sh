@@ -49,21 +49,22 @@ captcha_columns() {
       -depth 8 txt:- | sed -n 's/^\([0-9]*\),0: (\([0-9]*\).*/\1 \2/p'
 }
 
-# The captcha's pictures (360x170 at 410,285 in the window): the piece stands at the left edge, the
+# The captcha's pictures (340x170 at 410,285 in the window): the piece stands at the left edge, the
 # gap is the dark shape to its right. Prints how far the piece must move, or nothing before the
 # pictures have loaded.
 captcha_offset() {
   local gap piece
-  gap=$(captcha_columns 304 466 33% -negate | awk '$2 > 20 { print $1 + 56; exit }')
-  piece=$(captcha_columns 360 410 90% | awk '$2 > 20 { print $1; exit }')
+  gap=$(captcha_columns 284 466 33% -negate | awk '$2 > 20 { print $1 + 56; exit }')
+  piece=$(captcha_columns 340 410 90% | awk '$2 > 20 { print $1; exit }')
   [[ -n $gap && -n $piece ]] && echo $((gap - piece))
 }
 
 # Drags the slider's thumb so that the piece moves by the given distance: the piece travels the
-# picture's width less its own (47 of 310 picture pixels), the thumb the track's less 46.
+# picture's width less its own (47 of 310 picture pixels, drawn at the picture's scale), the thumb
+# the track's less 46.
 drag_captcha() {
   local distance=$1 x=433 y=491 steps=12 dx
-  dx=$((distance * 314 * 310 / (360 * (310 - 47))))
+  dx=$((distance * (340 - 46) * 310 / (340 * (310 - 47))))
   xdotool mousemove --window "$window" "$x" "$y" mousedown 1
   for i in $(seq "$steps"); do
     xdotool mousemove --window "$window" "$((x + dx * i / steps))" "$y"
@@ -75,7 +76,7 @@ drag_captcha() {
 
 # Whether the captcha row under the form has turned green, as it does once the puzzle is solved.
 captcha_passed() {
-  import -window "$window" png:- | convert png:- -crop 60x5+560+545 -depth 8 txt:- |
+  import -window "$window" png:- | convert png:- -crop 60x5+560+520 -depth 8 txt:- |
     awk -F'[(),]' 'NR > 1 && $4 > $3 + 80 { found = 1 } END { exit !found }'
 }
 
@@ -108,21 +109,23 @@ solve_captcha() {
 register_account() {
   local phone
   # The terms: the consent box, then "同意并继续".
-  wait_for_grey 590 615 ">" 200 20 || fail "the terms did not show"
+  wait_for_grey 590 626 ">" 200 20 || fail "the terms did not show"
   sleep 1
-  click 397 559
-  click 590 615
+  click 397 548
+  click 590 626
   # Registration: its tab, a phone number, the password twice, then the captcha.
   sleep 1.5
-  click 681 265
+  click 681 241
   sleep 0.8
   phone=138$(printf '%04d%04d' $((RANDOM % 10000)) $((RANDOM % 10000)))
-  type_into 590 274 "$phone"
-  type_into 570 353 demo-password
-  type_into 590 511 demo-password
-  click 590 570
+  type_into 590 249 "$phone"
+  type_into 570 328 demo-password
+  type_into 590 486 demo-password
+  click 590 545
   solve_captcha || fail "the captcha was not solved"
-  click 590 634
+  # The row turns green while the dialog still fades out over the form.
+  sleep 1
+  click 590 658
   # The shell: its connect button is dark.
   wait_for_grey 700 455 "<" 60 30 || fail "the shell did not open after registering"
   echo "Registered $phone."
