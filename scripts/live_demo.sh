@@ -76,7 +76,7 @@ drag_captcha() {
 
 # Whether the captcha row under the form has turned green, as it does once the puzzle is solved.
 captcha_passed() {
-  import -window "$window" png:- | convert png:- -crop 60x5+560+520 -depth 8 txt:- |
+  import -window "$window" png:- | convert png:- -crop 60x5+560+543 -depth 8 txt:- |
     awk -F'[(),]' 'NR > 1 && $4 > $3 + 80 { found = 1 } END { exit !found }'
 }
 
