@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quorvane.Design
 
 // A device's wallpaper thumbnail cut to a squircle, with the status badge, that flies into the
@@ -34,6 +33,7 @@ Item {
         tag: root.enableHero && root.deviceId.trim() !== "" ? root.heroTag : ""
         kind: "wallpaper"
         source: picture
+        device: root.device
         flightFromRadius: root.flightFromRadius
         flightToRadius: root.flightToRadius
     }
@@ -42,32 +42,17 @@ Item {
         id: picture
         anchors.fill: parent
 
-        DeviceWallpaperSurface {
-            id: surface
-            anchors.fill: parent
-            device: root.device
-            zoom: root.hovered ? 1.03 : 1
-            visible: false
-        }
-        QvSquircle {
-            id: shape
+        QvSquircleClip {
             anchors.fill: parent
             radius: root.radius
             topOnly: QvGeometry.bottomSquare(root.bottomLeftRadius, root.bottomRightRadius)
-            color: "black"
-            visible: true
-        }
-        ShaderEffectSource {
-            id: shapeTexture
-            anchors.fill: parent
-            sourceItem: shape
-            hideSource: true
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: surface
-            maskSource: shapeTexture
+
+            DeviceWallpaperSurface {
+                id: surface
+                anchors.fill: parent
+                device: root.device
+                zoom: root.hovered ? 1.03 : 1
+            }
         }
     }
 

@@ -71,47 +71,54 @@ Item {
             : [{ color: "#0A000000", x: 0, y: 1, blur: 4 }, { color: "#09000000", x: 0, y: 8, blur: 20 }]
     }
 
-    QvSquircle {
+    // The fill, tint, content and edge are cut to the squircle.
+    QvSquircleClip {
+        objectName: "cardClip"
         anchors.fill: parent
         radius: root.radius
-        color: AppTheme.colors.surface
-        borderWidth: root.interactive && keyboard.shown ? 1.5 : AppTheme.hairline
-        borderColor: root.interactive && keyboard.shown ? AppTheme.colors.primary
-            : root.hasBorderColor ? root.borderColor
-            : AppTheme.dark ? AppTheme.withAlpha("white", root.interactive && root.hovered ? 0.14 : 0.08)
-            : AppTheme.withAlpha("black", root.interactive && root.hovered ? 0.10 : 0.055)
-    }
 
-    QvSquircle {
-        anchors.fill: parent
-        radius: root.radius
-        visible: root.interactive
-        color: !root.interactive ? "transparent"
-            : root.highlighted ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.141 : 0.078)
-            : root.hovered ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.055 : 0.04)
-            : "transparent"
+        QvSquircle {
+            anchors.fill: parent
+            radius: root.radius
+            color: AppTheme.colors.surface
+            borderWidth: root.interactive && keyboard.shown ? 1.5 : AppTheme.hairline
+            borderColor: root.interactive && keyboard.shown ? AppTheme.colors.primary
+                : root.hasBorderColor ? root.borderColor
+                : AppTheme.dark ? AppTheme.withAlpha("white", root.interactive && root.hovered ? 0.14 : 0.08)
+                : AppTheme.withAlpha("black", root.interactive && root.hovered ? 0.10 : 0.055)
+        }
 
-        Behavior on color {
-            ColorAnimation {
-                duration: AppTheme.reducedMotion ? 0 : 110
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: QvMotion.enterCurve
+        QvSquircle {
+            anchors.fill: parent
+            radius: root.radius
+            visible: root.interactive
+            color: !root.interactive ? "transparent"
+                : root.highlighted ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.141 : 0.078)
+                : root.hovered ? AppTheme.withAlpha(AppTheme.dark ? "white" : "black", AppTheme.dark ? 0.055 : 0.04)
+                : "transparent"
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: AppTheme.reducedMotion ? 0 : 110
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: QvMotion.enterCurve
+                }
             }
         }
-    }
 
-    Item {
-        id: body
-        anchors.fill: parent
-        anchors.margins: root.padding
-    }
+        Item {
+            id: body
+            anchors.fill: parent
+            anchors.margins: root.padding
+        }
 
-    QvSquircle {
-        anchors.fill: parent
-        radius: root.radius
-        visible: AppTheme.dark && !root.hasBorderColor
-        edgeStyle: QvShape.DarkEdge
-        edgeWidth: AppTheme.hairline
+        QvSquircle {
+            anchors.fill: parent
+            radius: root.radius
+            visible: AppTheme.dark && !root.hasBorderColor
+            edgeStyle: QvShape.DarkEdge
+            edgeWidth: AppTheme.hairline
+        }
     }
 
     MouseArea {

@@ -72,6 +72,13 @@ Rectangle {
                         Text { text: "123 456 789"; textFormat: Text.PlainText; font: AppTheme.monoStyle(22, 600); color: AppTheme.colors.textPrimary }
                     }
                 }
+                // Its content fills it to the corners, which the card's squircle cuts off.
+                QvCard {
+                    objectName: "filledCard"
+                    width: 380
+                    height: 40
+                    Rectangle { width: 380; height: 40; color: "#ff00ff" }
+                }
                 QvCard {
                     width: 380
                     padding: 16

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     QTest::keyClick(&window, Qt::Key_Escape);
     settle(window, 400);
   }
-  for (const char* name : {"stripes", "floatingGlass", "streamGlass", "wallpaperValid", "wallpaperBroken"})
+  for (const char* name :
+       {"stripes", "floatingGlass", "streamGlass", "wallpaperValid", "wallpaperBroken", "filledCard"})
     printRect(root, name);
   for (const char* name : {"wallpaperValid", "wallpaperBroken", "wallpaperOffline"}) {
     auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
