@@ -13,9 +13,12 @@ QvCard {
     implicitWidth: 320
     implicitHeight: rows.length > 0 ? column.implicitHeight : 0
 
+    // Rebuilt from scratch each time, in order: a row or divider that is already in the column
+    // would otherwise keep its place while the new dividers went to the end.
     function arrange() {
         for (let i = column.children.length - 1; i >= 0; --i) {
             const child = column.children[i]
+            child.parent = null
             if (child.objectName === "qvGroupedDivider")
                 child.destroy()
         }

@@ -14,6 +14,9 @@ Item {
     // on a page that opens.
     property real flightFromRadius: 0
     property real flightToRadius: 0
+    // A wallpaper flight draws this device's wallpaper afresh at the flying rectangle's size,
+    // rather than stretching either end's picture.
+    property var device: null
     // 0..1 while another page covers the one that holds this hero; set by the page stack.
     property real cover: 0
 

@@ -84,33 +84,22 @@ Item {
         }
     }
 
-    // The wallpaper: the destination's picture, cut to a corner radius between the two ends'.
-    Item {
+    // The wallpaper: the device's wallpaper drawn afresh at the flying rectangle's size (not either
+    // end's picture stretched), cut to a corner radius between the two ends'.
+    QvSquircleClip {
+        id: wallpaper
         anchors.fill: parent
         visible: flight.kind === "wallpaper"
+        radius: startRadius + (endRadius - startRadius) * eased
 
         readonly property real eased: QvMotion.enter(Math.max(0, Math.min(1, flight.progress)))
         readonly property real startRadius: !flight.fromItem ? 0 : flight.opening ? flight.fromItem.flightFromRadius : flight.fromItem.flightToRadius
         readonly property real endRadius: !flight.toItem ? 0 : flight.opening ? flight.toItem.flightToRadius : flight.toItem.flightFromRadius
 
-        QvSquircle {
-            id: cut
+        DeviceWallpaperSurface {
+            objectName: "flyingWallpaper"
             anchors.fill: parent
-            radius: parent.startRadius + (parent.endRadius - parent.startRadius) * parent.eased
-            color: "black"
-            visible: true
-        }
-        ShaderEffectSource {
-            id: cutTexture
-            anchors.fill: parent
-            sourceItem: cut
-            hideSource: true
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: toPicture
-            maskSource: cutTexture
+            device: flight.toItem ? flight.toItem.device : null
         }
     }
 

@@ -133,6 +133,16 @@ TEST(SharedElementFlight, TheWallpaperFliesIntoTheViewerAndTheBadgeFades) {
   auto* stack = scene.find("stack");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return stack->property("coverProgress").toDouble() >= 0.25; }, kPatienceMs));
+  // What flies is the device's wallpaper laid out afresh in the flying rectangle, so its picture
+  // keeps its proportions instead of the viewer's being squeezed into a card-shaped box.
+  auto* flying = scene.root()->findChild<QQuickItem*>(QStringLiteral("flyingWallpaper"));
+  ASSERT_NE(flying, nullptr);
+  auto* flight = flying->parentItem()->parentItem()->parentItem();
+  EXPECT_TRUE(flying->isVisible());
+  EXPECT_DOUBLE_EQ(flying->width(), flight->width());
+  EXPECT_DOUBLE_EQ(flying->height(), flight->height());
+  EXPECT_LT(flight->width(), 640) << "caught mid-flight";
+  EXPECT_EQ(flying->property("device").toMap().value("deviceId").toString(), QStringLiteral("123456789"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }, kPatienceMs));
   QMetaObject::invokeMethod(scene.root(), "flights", Q_RETURN_ARG(QVariant, flights));
   EXPECT_EQ(flights.toInt(), 0);
@@ -181,6 +191,39 @@ Item {
   scene.press(Qt::Key_Space);
   scene.press(Qt::Key_Return);
   EXPECT_EQ(scene.root()->property("taps").toInt(), 3) << "the keys act as taps";
+}
+
+TEST(GroupedCard, PutsADividerBetweenEveryTwoRowsAndNoneAroundThem) {
+  QmlScene scene(R"(
+import QtQuick
+import Quorvane.Design
+Column {
+    QvGroupedCard { objectName: "one"; width: 300; rows: [ QvListTile { objectName: "row"; title: "a" } ] }
+    QvGroupedCard {
+        objectName: "three"
+        width: 300
+        rows: [ QvListTile { objectName: "row"; title: "a" }, QvListTile { title: "b" }, QvListTile { title: "c" } ]
+    }
+}
+)");
+  for (const auto& [name, rows] : {std::pair{"one", 1}, std::pair{"three", 3}}) {
+    SCOPED_TRACE(name);
+    auto* card = qobject_cast<QQuickItem*>(scene.find(name));
+    const QList<QQuickItem*> dividers = card->findChildren<QQuickItem*>(QStringLiteral("qvGroupedDivider"));
+    ASSERT_EQ(dividers.size(), rows - 1);
+    // Top to bottom the column alternates row, divider, row, and ends on a row inside the card.
+    auto* firstRow = card->findChild<QQuickItem*>(QStringLiteral("row"));
+    ASSERT_NE(firstRow, nullptr);
+    const QList<QQuickItem*> stacked = firstRow->parentItem()->childItems();
+    ASSERT_EQ(stacked.size(), 2 * rows - 1);
+    for (qsizetype i = 0; i < stacked.size(); ++i) {
+      EXPECT_EQ(stacked[i]->objectName() == QStringLiteral("qvGroupedDivider"), i % 2 == 1) << i;
+      if (i > 0) {
+        EXPECT_GE(stacked[i]->y(), stacked[i - 1]->y() + stacked[i - 1]->height() - 0.01) << i;
+      }
+    }
+    EXPECT_LE(stacked.back()->y() + stacked.back()->height(), card->height() + 0.01);
+  }
 }
 
 TEST(ErrorShake, ShakesOnANewTriggerOnly) {
