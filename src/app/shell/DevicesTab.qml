@@ -99,13 +99,15 @@ DesktopPageContainer {
         spacing: 16
         Repeater {
             model: vm.accountDevices
-            DevicesAccountCard {
+            AccountDeviceCard {
                 required property var modelData
-                device: modelData
+                entry: modelData
+                radius: 16
+                buttonHeight: 36
             }
             onItemAdded: (index, item) => {
-                item.connect.connect(() => vm.connectAccountDevice(item.device.deviceId))
-                item.remove.connect(() => vm.removeAccountDevice(item.device.deviceId))
+                item.connectRequested.connect(() => vm.connectAccountDevice(item.entry.deviceId))
+                item.removeRequested.connect(() => vm.removeAccountDevice(item.entry.deviceId))
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "app/models/saved_device.h"
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
+#include "app/shell/account_device_card.h"
 #include "app/shell/remote_tab_view_model.h"
 #include "app/shell/shell_services.h"
 
@@ -84,17 +85,14 @@ QVariantList DevicesTabViewModel::accountDevices() const {
     QString identity = QStringLiteral("ID ") + device.formattedId();
     if (!device.gpuInfo.isEmpty()) identity += QStringLiteral(" · ") + device.gpuInfo;
     if (!device.lanIp.isEmpty()) identity += QStringLiteral(" · LAN ") + device.lanIp;
-    list.append(QVariantMap{
-        {"deviceId", device.deviceId},
-        {"title",
-         device.deviceName.isEmpty() ? QStringLiteral("远程主机 ") + device.deviceId : device.deviceName},
-        {"detail", detail},
-        {"identity", identity},
-        {"online", device.online},
-        {"wallpaperB64", device.wallpaperB64},
-        {"heroTag", wallpaperFirst && hasId ? wallpaperTag : QString()},
-        {"capsuleTag", capsuleFirst && hasId ? capsuleTag : QString()},
-    });
+    const AccountDeviceCardEntry entry{
+        .device = device,
+        .lines = {{detail, false}, {identity, true}},
+        .button = device.online ? QStringLiteral("一键免密远控（自动选路）") : QStringLiteral("设备当前离线"),
+        .removable = !device.online,
+        .wallpaperTag = wallpaperFirst && hasId,
+        .capsuleTag = capsuleFirst && hasId ? capsuleTag : QString()};
+    list.append(entry.toMap());
   }
   return list;
 }

@@ -5,6 +5,7 @@
 #include "app/design/capsule_look.h"
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
+#include "app/shell/account_device_card.h"
 #include "app/shell/shell_services.h"
 
 namespace quorvane::app {
@@ -33,13 +34,6 @@ AccountDevice shownRecord(const SavedDevice& saved, const QList<AccountDevice>& 
                        .lanIp = saved.hostIp,
                        .online = true,
                        .lastSeenAt = saved.lastConnectedMs / 1000};
-}
-
-QVariantMap deviceMap(const AccountDevice& device) {
-  return {{QStringLiteral("deviceId"), device.deviceId},
-          {QStringLiteral("deviceName"), device.deviceName},
-          {QStringLiteral("online"), device.online},
-          {QStringLiteral("wallpaperB64"), device.wallpaperB64}};
 }
 
 }  // namespace
@@ -113,24 +107,22 @@ QVariantList RemoteTabViewModel::accountDevices() const {
   for (const RemoteDeviceCard& card : accountCards()) {
     const AccountDevice& device = card.device;
     const bool isSelf = device.deviceId == self;
-    list.append(QVariantMap{
-        {QStringLiteral("device"), deviceMap(device)},
-        {QStringLiteral("name"),
-         device.deviceName.isEmpty() ? QStringLiteral("远程主机 ") + device.deviceId : device.deviceName},
-        {QStringLiteral("idLine"), QStringLiteral("ID ") + device.formattedId()},
-        {QStringLiteral("caption"), device.gpuInfo.isEmpty() ? device.platformLabel() : device.gpuInfo},
-        {QStringLiteral("online"), device.online},
-        {QStringLiteral("isSelf"), isSelf},
-        {QStringLiteral("badge"), isSelf          ? QStringLiteral("本机")
-                                  : device.online ? QStringLiteral("在线")
-                                                  : QStringLiteral("离线")},
-        {QStringLiteral("button"), isSelf          ? QStringLiteral("当前设备")
-                                   : device.online ? QStringLiteral("一键免密远控")
-                                                   : QStringLiteral("当前离线")},
-        {QStringLiteral("canConnect"), device.online && !isSelf},
-        {QStringLiteral("wallpaperTag"), card.wallpaperTag},
-        {QStringLiteral("capsuleTag"), card.capsuleTag && !isSelf},
-        {QStringLiteral("capsuleId"), device.deviceId.trimmed()}});
+    AccountDeviceCardEntry entry{
+        .device = device,
+        .isSelf = isSelf,
+        .badge = isSelf          ? QStringLiteral("本机")
+                 : device.online ? QStringLiteral("在线")
+                                 : QStringLiteral("离线"),
+        .lines = {{QStringLiteral("ID ") + device.formattedId(), true},
+                  {device.gpuInfo.isEmpty() ? device.platformLabel() : device.gpuInfo, false}},
+        .button = isSelf          ? QStringLiteral("当前设备")
+                  : device.online ? QStringLiteral("一键免密远控")
+                                  : QStringLiteral("当前离线"),
+        .wallpaperTag = card.wallpaperTag,
+        .capsuleTag = card.capsuleTag && !isSelf
+                          ? design::QvCapsuleLook::heroTagFor(device.deviceId.trimmed())
+                          : QString()};
+    list.append(entry.toMap());
   }
   return list;
 }
@@ -141,7 +133,7 @@ QVariantList RemoteTabViewModel::recentDevices() const {
   QVariantList list;
   for (qsizetype i = 0; i < saved.size(); ++i) {
     const AccountDevice& device = shown[i].device;
-    list.append(QVariantMap{{QStringLiteral("device"), deviceMap(device)},
+    list.append(QVariantMap{{QStringLiteral("device"), wallpaperDeviceMap(device)},
                             {QStringLiteral("name"), saved[i].name},
                             {QStringLiteral("subtitle"), saved[i].subtitle()},
                             {QStringLiteral("isP2p"), saved[i].isP2p},
