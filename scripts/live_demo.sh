@@ -49,13 +49,13 @@ captcha_columns() {
       -depth 8 txt:- | sed -n 's/^\([0-9]*\),0: (\([0-9]*\).*/\1 \2/p'
 }
 
-# The captcha's pictures (340x170 at 410,285 in the window): the piece stands at the left edge, the
+# The captcha's pictures (340x170 at 420,285 in the window): the piece stands at the left edge, the
 # gap is the dark shape to its right. Prints how far the piece must move, or nothing before the
 # pictures have loaded.
 captcha_offset() {
   local gap piece
-  gap=$(captcha_columns 284 466 33% -negate | awk '$2 > 20 { print $1 + 56; exit }')
-  piece=$(captcha_columns 340 410 90% | awk '$2 > 20 { print $1; exit }')
+  gap=$(captcha_columns 284 476 33% -negate | awk '$2 > 20 { print $1 + 56; exit }')
+  piece=$(captcha_columns 340 420 90% | awk '$2 > 20 { print $1; exit }')
   [[ -n $gap && -n $piece ]] && echo $((gap - piece))
 }
 
@@ -63,7 +63,7 @@ captcha_offset() {
 # picture's width less its own (47 of 310 picture pixels, drawn at the picture's scale), the thumb
 # the track's less 46.
 drag_captcha() {
-  local distance=$1 x=433 y=491 steps=12 dx
+  local distance=$1 x=443 y=491 steps=12 dx
   dx=$((distance * (340 - 46) * 310 / (340 * (310 - 47))))
   xdotool mousemove --window "$window" "$x" "$y" mousedown 1
   for i in $(seq "$steps"); do
@@ -80,12 +80,12 @@ captcha_passed() {
     awk -F'[(),]' 'NR > 1 && $4 > $3 + 80 { found = 1 } END { exit !found }'
 }
 
-# The slider's thumb (at 418,480 in the window, off its arrow) is dark while the dialog is open. A
+# The slider's thumb (at 428,480 in the window, off its arrow) is dark while the dialog is open. A
 # missed puzzle reloads in the open dialog.
 solve_captcha() {
   local offset previous
   for _ in $(seq 5); do
-    wait_for_grey 418 480 "<" 60 20 || return 1
+    wait_for_grey 428 480 "<" 60 20 || return 1
     # Two equal readings: the dialog has ended its entrance and the pictures have loaded.
     sleep 0.5
     previous=

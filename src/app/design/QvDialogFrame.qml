@@ -10,6 +10,9 @@ FocusScope {
     property Component content: null
     property bool barrierDismissible: true
     property real maxWidth: 420
+    // Content of a width of its own sets it here, and the panel wraps it (within `maxWidth`);
+    // below 0 the content fills the panel.
+    property real contentWidth: -1
     property Item previousFocus: null
     // The general look, which a modal of its own may change.
     property color barrierColor: AppTheme.barrierColor
@@ -86,16 +89,19 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: frame.barrierName
 
+        // A modal dialog: the page under it neither scrolls nor takes a click.
         MouseArea {
             anchors.fill: parent
             onClicked: if (frame.barrierDismissible) frame.close(undefined)
+            onWheel: wheel => wheel.accepted = true
         }
     }
 
     Item {
         id: panel
+        objectName: "dialogPanel"
 
-        width: Math.min(frame.maxWidth, frame.width - 40)
+        width: Math.min(frame.maxWidth, frame.width - 40, frame.contentWidth >= 0 ? frame.contentWidth + 40 : Infinity)
         height: Math.min(body.implicitHeight + 40, frame.height - 40)
         x: (frame.width - width) / 2
         y: Math.max(20, (frame.height - height) / 2)
@@ -105,6 +111,7 @@ FocusScope {
         // Takes the clicks that would otherwise reach the barrier.
         MouseArea {
             anchors.fill: parent
+            onWheel: wheel => wheel.accepted = true
         }
 
         QvShadow {

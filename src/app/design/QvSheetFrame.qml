@@ -83,9 +83,11 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: "关闭弹窗"
 
+        // A modal sheet: the page under it neither scrolls nor takes a click.
         MouseArea {
             anchors.fill: parent
             onClicked: frame.close(undefined)
+            onWheel: wheel => wheel.accepted = true
         }
     }
 
@@ -99,6 +101,7 @@ FocusScope {
 
         MouseArea {
             anchors.fill: parent
+            onWheel: wheel => wheel.accepted = true
         }
         QvShadow {
             anchors.fill: parent

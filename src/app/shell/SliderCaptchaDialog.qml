@@ -17,6 +17,8 @@ Column {
 
     width: vm.pictureWidth
     spacing: 0
+    // The dialog is as wide as the puzzle, so its margins are even.
+    onDialogChanged: if (dialog) dialog.contentWidth = Qt.binding(() => vm.pictureWidth)
 
     CaptchaViewModel {
         id: vm
@@ -76,13 +78,13 @@ Column {
             radius: 12
             color: AppTheme.colors.fill
         }
-        Item {
+        QvSquircleClip {
             id: pictures
             objectName: "captchaPictures"
             width: root.width
             height: vm.pictureHeight
+            radius: 12
             visible: vm.status !== CaptchaViewModel.Loading && vm.status !== CaptchaViewModel.Error && vm.hasPictures
-            layer.enabled: true
             Image {
                 anchors.fill: parent
                 source: vm.backgroundSource

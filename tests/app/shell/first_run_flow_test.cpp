@@ -313,6 +313,17 @@ TEST_F(FirstRunFlow, TermsRegistrationShellSignOutAndSignIn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return captcha->status() == app::CaptchaViewModel::Ready; }, 20'000));
   }
   shoot(QStringLiteral("captcha"));
+  {
+    // The dialog wraps the puzzle: its margins are even.
+    QQuickItem* pictures = item("captchaPictures");
+    QQuickItem* panel = pictures->parentItem();
+    while (panel != nullptr && panel->objectName() != QStringLiteral("dialogPanel"))
+      panel = panel->parentItem();
+    ASSERT_NE(panel, nullptr);
+    const double left = pictures->mapToItem(panel, {0, 0}).x();
+    EXPECT_DOUBLE_EQ(left, 20);
+    EXPECT_DOUBLE_EQ(panel->width() - left - pictures->width(), 20);
+  }
   solveCaptcha();
   ASSERT_TRUE(QTest::qWaitFor([&] { return key() == QStringLiteral("desktop"); }, 20'000));
   EXPECT_EQ(auth->user()->phone, QStringLiteral("13812345678"));
