@@ -1,6 +1,7 @@
 #include "engine/video/hdr10_tone_mapper.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,10 +14,23 @@ using platform::ImageRef;
 namespace {
 
 constexpr int kPooledPictures = 4;
-/// Tone mapping shares a core with little else: half the cores, or this many, take part.
-constexpr int kMostBands = 8;
+/// A picture is tone mapped after it has been decoded and before the next one is, so the decoder's
+/// threads are idle meanwhile: every core takes part, up to this many.
+constexpr int kMostBands = 16;
 constexpr double kReferenceWhiteNits = 203;
 constexpr float kRollOffKnee = 0.75F;
+
+// The PQ curve is smooth enough for straight lines between 1025 points, which fit in the first-level
+// cache. The sRGB power v^(1/2.4) of v = 2^e m is 2^(e/2.4) m^(1/2.4): a factor for each octave and
+// a cubic over the mantissa (within 1.1e-4 of it), so that it needs no table in memory. Together they
+// keep the bytes within a quarter of a step of the exact curve, before rounding.
+constexpr int kPqSteps = 1024;
+constexpr double kSrgbLinearEnd = 0.0031308;
+constexpr float kSrgbLinearSlope255 = 12.92F * 255;
+/// The octaves of the power segment: 2^-9 < 0.0031308, up to 1.
+constexpr int kLowestSrgbOctave = -9;
+constexpr float kSrgbPowerStart = 1.0F / 512;
+constexpr float kMantissaPower[4] = {0.46108379F, 0.68860106F, -0.17331086F, 0.023732815F};
 
 double pqToNits(double signal) {
   constexpr double m1 = 2610.0 / 16384;
@@ -26,10 +40,6 @@ double pqToNits(double signal) {
   constexpr double c3 = 2392.0 / 128;
   const double n = std::pow(std::max(signal, 0.0), 1 / m2);
   return std::pow(std::max(n - c1, 0.0) / std::max(c2 - c3 * n, 0.000001), 1 / m1) * 10000;
-}
-
-double srgbEncode(double linear) {
-  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.000001), 1 / 2.4) - 0.055;
 }
 
 }  // namespace
@@ -43,14 +53,11 @@ struct Hdr10ToneMapper::Rows {
 };
 
 Hdr10ToneMapper::Hdr10ToneMapper()
-    : pqToLinear_(kCurveSteps + 1),
-      linearToSrgb255_(kCurveSteps + 1),
-      bands_("quorvane-tone", std::clamp(coreCount() / 2, 1, kMostBands)) {
-  for (int i = 0; i <= kCurveSteps; ++i) {
-    const double at = static_cast<double>(i) / kCurveSteps;
-    pqToLinear_[i] = static_cast<float>(pqToNits(at) / kReferenceWhiteNits);
-    linearToSrgb255_[i] = static_cast<float>(srgbEncode(at) * 255);
-  }
+    : pqToLinear_(kPqSteps + 1), bands_("quorvane-tone", std::clamp(coreCount(), 1, kMostBands)) {
+  for (int i = 0; i <= kPqSteps; ++i)
+    pqToLinear_[i] = static_cast<float>(pqToNits(static_cast<double>(i) / kPqSteps) / kReferenceWhiteNits);
+  for (int octave = 0; octave < static_cast<int>(octaveScales_.size()); ++octave)
+    octaveScales_[octave] = static_cast<float>(1.055 * 255 * std::exp2((octave + kLowestSrgbOctave) / 2.4));
 }
 
 ImageRef Hdr10ToneMapper::acquireOutputLocked(platform::Size size, uint8_t*& pixels) {
@@ -59,8 +66,6 @@ ImageRef Hdr10ToneMapper::acquireOutputLocked(platform::Size size, uint8_t*& pix
 }
 
 namespace {
-
-constexpr float kSteps = Hdr10ToneMapper::kCurveSteps;
 
 /// One row of the picture and what it is mapped with.
 struct Row {
@@ -73,7 +78,7 @@ struct Row {
   uint32_t y;
   float lumaOffset, lumaScale, chromaScale;
   const float* pqToLinear;
-  const float* linearToSrgb255;
+  const float* octaveScales;
 };
 
 // The curve is written once, for a number type that is either one float or eight of them in a
@@ -100,15 +105,62 @@ ALWAYS_INLINE F clampUnit(F value) {
   return smaller(larger(value, F{}), splat<F>(1));
 }
 
-/// The table entry nearest to each value, clamped to 0..1. Plain loads: hardware gathers are slow on
-/// processors patched against leaks through them.
-ALWAYS_INLINE float lookup(const float* table, float value) {
-  return table[static_cast<int>(clampUnit(value) * kSteps + 0.5F)];
-}
-ALWAYS_INLINE Floats8 lookup(const float* table, Floats8 value) {
-  const Ints8 at = __builtin_convertvector(clampUnit(value) * kSteps + 0.5F, Ints8);
+/// Plain loads: hardware gathers are slow on processors patched against leaks through them.
+ALWAYS_INLINE Floats8 gather(const float* table, Ints8 at) {
   return Floats8{table[at[0]], table[at[1]], table[at[2]], table[at[3]],
                  table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+}
+
+/// Linear light of PQ signals, clamped to 0..1, on the line between the two nearest steps.
+ALWAYS_INLINE float pqLinear(const float* table, float signal) {
+  const float at = clampUnit(signal) * kPqSteps;
+  const int below = std::min(static_cast<int>(at), kPqSteps - 1);
+  return table[below] + (table[below + 1] - table[below]) * (at - static_cast<float>(below));
+}
+ALWAYS_INLINE Floats8 pqLinear(const float* table, Floats8 signal) {
+  const Floats8 at = clampUnit(signal) * kPqSteps;
+  const Ints8 truncated = __builtin_convertvector(at, Ints8);
+  const Ints8 below = truncated < kPqSteps - 1 ? truncated : kPqSteps - 1;
+  const Floats8 low = gather(table, below);
+  return low + (gather(table + 1, below) - low) * (at - __builtin_convertvector(below, Floats8));
+}
+
+ALWAYS_INLINE int32_t bitsOf(float value) {
+  return std::bit_cast<int32_t>(value);
+}
+ALWAYS_INLINE Ints8 bitsOf(Floats8 value) {
+  return reinterpret_cast<Ints8>(value);
+}
+ALWAYS_INLINE float fromBits(int32_t bits) {
+  return std::bit_cast<float>(bits);
+}
+ALWAYS_INLINE Floats8 fromBits(Ints8 bits) {
+  return reinterpret_cast<Floats8>(bits);
+}
+
+/// 1.055 x 255 x 2^(e/2.4) for the octave e of the power segment, counted from the lowest.
+ALWAYS_INLINE float octaveScale(const float* scales, int32_t octave) {
+  return scales[octave];
+}
+ALWAYS_INLINE Floats8 octaveScale(const float* scales, Ints8 octave) {
+  Floats8 low, high;
+  std::memcpy(&low, scales, sizeof low);
+  std::memcpy(&high, scales + 8, sizeof high);
+  return __builtin_shuffle(low, high, octave);
+}
+
+/// The sRGB value times 255 of linear light, clamped to 0..1.
+template <typename F>
+ALWAYS_INLINE F srgb255(const float* octaveScales, F linear) {
+  const F value = clampUnit(linear);
+  const auto bits = bitsOf(larger(value, splat<F>(kSrgbPowerStart)));
+  const auto octave = (bits >> 23) - (127 + kLowestSrgbOctave);
+  const F m = fromBits((bits & 0x7FFFFF) | 0x3F800000);
+  const F power =
+      kMantissaPower[0] + m * (kMantissaPower[1] + m * (kMantissaPower[2] + m * kMantissaPower[3]));
+  return value <= static_cast<float>(kSrgbLinearEnd)
+             ? value * kSrgbLinearSlope255
+             : octaveScale(octaveScales, octave) * power - 0.055F * 255;
 }
 
 template <typename F>
@@ -119,7 +171,7 @@ struct Encoded {
 /// Linear light to the sRGB curve, dithered and clamped, plus a half to round when truncated.
 template <typename F>
 ALWAYS_INLINE F encoded(const Row& row, F linear, F dither) {
-  return smaller(larger(lookup(row.linearToSrgb255, linear) + dither, F{}), splat<F>(255)) + 0.5F;
+  return smaller(larger(srgb255(row.octaveScales, linear) + dither, F{}), splat<F>(255)) + 0.5F;
 }
 
 /// The whole curve for one pixel or eight: code values in, encoded BGR out.
@@ -129,17 +181,21 @@ ALWAYS_INLINE Encoded<F> mapPixel(const Row& row, F lumaCode, F cbCode, F crCode
   const F cb = (cbCode - 512) * (1 / row.chromaScale);
   const F cr = (crCode - 512) * (1 / row.chromaScale);
   // BT.2020 non-constant luminance to PQ-encoded R'G'B', then to linear light.
-  const F r2020 = lookup(row.pqToLinear, grey + 1.4746F * cr);
-  const F g2020 = lookup(row.pqToLinear, grey - 0.164553F * cb - 0.571353F * cr);
-  const F b2020 = lookup(row.pqToLinear, grey + 1.8814F * cb);
+  const F r2020 = pqLinear(row.pqToLinear, grey + 1.4746F * cr);
+  const F g2020 = pqLinear(row.pqToLinear, grey - 0.164553F * cb - 0.571353F * cr);
+  const F b2020 = pqLinear(row.pqToLinear, grey + 1.8814F * cb);
   F r = larger(1.660491F * r2020 - 0.587641F * g2020 - 0.072850F * b2020, F{});
   F g = larger(-0.124550F * r2020 + 1.132900F * g2020 - 0.008349F * b2020, F{});
   F b = larger(-0.018151F * r2020 - 0.100579F * g2020 + 1.118730F * b2020, F{});
   // Highlights above the knee roll off towards 1, keeping the pixel's colour ratios.
   const F light = 0.2126F * r + 0.7152F * g + 0.0722F * b;
+  // The rolled luminance knee + (1 - knee) over / ((1 - knee) + over), over the luminance, on one
+  // fraction: (knee (1 - knee) + over) / (((1 - knee) + over) luminance).
   const F over = larger(light - kRollOffKnee, F{});
-  const F rolled = kRollOffKnee + (1 - kRollOffKnee) * over / ((1 - kRollOffKnee) + over);
-  const F scale = light > kRollOffKnee ? rolled / larger(light, splat<F>(kRollOffKnee)) : splat<F>(1);
+  const F scale = light > kRollOffKnee
+                      ? (kRollOffKnee * (1 - kRollOffKnee) + over) /
+                            (((1 - kRollOffKnee) + over) * larger(light, splat<F>(kRollOffKnee)))
+                      : splat<F>(1);
   return {encoded(row, b * scale, dither), encoded(row, g * scale, dither), encoded(row, r * scale, dither)};
 }
 
@@ -227,7 +283,7 @@ void Hdr10ToneMapper::mapRows(const Rows& rows, int first, int end) const {
                   rows.lumaScale,
                   rows.chromaScale,
                   pqToLinear_.data(),
-                  linearToSrgb255_.data()};
+                  octaveScales_.data()};
     mapPixels(row, vectors ? mapPixelsAvx2(row) : 0);
   }
 }

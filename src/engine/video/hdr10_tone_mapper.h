@@ -12,7 +12,7 @@ namespace quorvane::engine {
 
 /// Turns 10-bit BT.2100 PQ pictures into 8-bit BGRA in BT.709 primaries with the sRGB curve: 203 nits
 /// become white, highlights above three quarters of it roll off, and an ordered dither hides the steps.
-/// The curves are tables made once; rows are shared out in bands among threads made once with it.
+/// The curves are small tables made once; rows are shared out in bands among threads made once with it.
 /// Any thread; one conversion runs at a time.
 class Hdr10ToneMapper {
  public:
@@ -23,9 +23,6 @@ class Hdr10ToneMapper {
   /// Converts any other decoded picture with BT.709 and no tone curve; null when that fails.
   [[nodiscard]] platform::ImageRef fallbackToBgra(const platform::DecodedImage& source);
 
-  /// Steps of the curve tables over 0..1.
-  static constexpr int kCurveSteps = 1 << 16;
-
  private:
   struct Rows;
 
@@ -34,9 +31,9 @@ class Hdr10ToneMapper {
 
   std::mutex mutex_;
   std::unique_ptr<platform::BgraPool> pool_;
-  std::vector<float> pqToLinear_;       ///< PQ signal (0..1 in kCurveSteps) to linear light, 1 = 203 nits.
-  std::vector<float> linearToSrgb255_;  ///< Linear 0..1 to the sRGB-encoded value times 255.
-  BandPool bands_;                      ///< Last, so that its threads stop before the tables go.
+  std::vector<float> pqToLinear_;  ///< PQ signal in even steps to linear light, 1 = 203 nits; interpolated.
+  std::array<float, 16> octaveScales_{};  ///< The sRGB power's factor for each octave of linear light.
+  BandPool bands_;                        ///< Last, so that its threads stop before the tables go.
 };
 
 }  // namespace quorvane::engine

@@ -122,6 +122,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToneCurve,
                          Values(SyntheticCase{5, 3, false}, SyntheticCase{64, 33, true},
                                 SyntheticCase{1024, 64, false}));
 
+// Saturated colours nearly cancel in the gamut matrix and land on the steep dark end of the sRGB curve,
+// where a coarse curve shows first. Every pair of chroma codes in steps of 16, under luma codes in
+// steps of 4, in both ranges: within a quarter of a step of the curve, besides the rounding to bytes.
+TEST(Hdr10ToneMapper, StaysWithinRoundingOverEveryColour) {
+  constexpr int kChromaLevels = 64;
+  for (const bool fullRange : {false, true}) {
+    SCOPED_TRACE(fullRange ? "full range" : "video range");
+    Samples samples{2 * kChromaLevels * kChromaLevels, 2 * 64, {}, {}, {}};
+    for (int y = 0; y < samples.height; ++y) {
+      for (int x = 0; x < samples.width; ++x)
+        samples.y.push_back(static_cast<uint16_t>(y / 2 * 16 + y % 2 * 8 + x % 2 * 4));
+    }
+    for (int row = 0; row < samples.height / 2; ++row) {
+      for (int column = 0; column < samples.chromaWidth(); ++column) {
+        samples.cb.push_back(static_cast<uint16_t>(column / kChromaLevels * 1023 / (kChromaLevels - 1)));
+        samples.cr.push_back(static_cast<uint16_t>(column % kChromaLevels * 1023 / (kChromaLevels - 1)));
+      }
+    }
+    Hdr10ToneMapper mapper;
+    const platform::ImageRef out = mapper.toneMap10BitToBgra(samples.image(fullRange));
+    ASSERT_TRUE(out);
+    EXPECT_LE(largestError(samples, fullRange, out->planes[0], out->strides[0]), 0.75);
+  }
+}
+
 TEST(Hdr10ToneMapper, ReturnsNothingForWhatItCannotConvert) {
   Hdr10ToneMapper mapper;
   platform::DecodedImage empty;
