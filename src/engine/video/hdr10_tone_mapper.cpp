@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numbers>
 
 namespace quorvane::engine {
 
@@ -20,11 +22,13 @@ constexpr int kMostBands = 16;
 constexpr double kReferenceWhiteNits = 203;
 constexpr float kRollOffKnee = 0.75F;
 
-// The PQ curve is smooth enough for straight lines between 1025 points, which fit in the first-level
-// cache. The sRGB power v^(1/2.4) of v = 2^e m is 2^(e/2.4) m^(1/2.4): a factor for each octave and
-// a cubic over the mantissa (within 1.1e-4 of it), so that it needs no table in memory. Together they
-// keep the bytes within a quarter of a step of the exact curve, before rounding.
-constexpr int kPqSteps = 1024;
+// Both curves are worked out in registers, without a table in memory to look values up in. The PQ
+// curve is a polynomial of the fifth degree on each eighth of the signal, its coefficients picked by
+// the eighth; the sRGB power v^(1/2.4) of v = 2^e m is 2^(e/2.4) m^(1/2.4), a factor for each octave
+// and a cubic over the mantissa (within 1.1e-4 of it). Together they keep the bytes within a quarter
+// of a step of the exact curve, before rounding.
+constexpr int kPqPieces = 8;
+constexpr int kPqDegree = 5;
 constexpr double kSrgbLinearEnd = 0.0031308;
 constexpr float kSrgbLinearSlope255 = 12.92F * 255;
 /// The octaves of the power segment: 2^-9 < 0.0031308, up to 1.
@@ -42,6 +46,33 @@ double pqToNits(double signal) {
   return std::pow(std::max(n - c1, 0.0) / std::max(c2 - c3 * n, 0.000001), 1 / m1) * 10000;
 }
 
+/// The coefficients, lowest power first, of the polynomial of `degree` through `curve` at the
+/// Chebyshev points of 0..1, which keep its error near the least over the whole span.
+std::vector<double> interpolate(int degree, const std::function<double(double)>& curve) {
+  const int size = degree + 1;
+  // Solved by elimination, row by row: powers of the point, then the curve's value there.
+  std::vector<std::vector<double>> rows(size);
+  for (int i = 0; i < size; ++i) {
+    const double at = (1 + std::cos(std::numbers::pi * (i + 0.5) / size)) / 2;
+    for (int power = 0; power < size; ++power) rows[i].push_back(std::pow(at, power));
+    rows[i].push_back(curve(at));
+  }
+  for (int column = 0; column < size; ++column) {
+    const auto pivot = std::max_element(
+        rows.begin() + column, rows.end(),
+        [column](const auto& a, const auto& b) { return std::abs(a[column]) < std::abs(b[column]); });
+    std::swap(rows[column], *pivot);
+    for (int i = 0; i < size; ++i) {
+      if (i == column) continue;
+      const double factor = rows[i][column] / rows[column][column];
+      for (int k = column; k <= size; ++k) rows[i][k] -= factor * rows[column][k];
+    }
+  }
+  std::vector<double> coefficients;
+  for (int i = 0; i < size; ++i) coefficients.push_back(rows[i][size] / rows[i][i]);
+  return coefficients;
+}
+
 }  // namespace
 
 struct Hdr10ToneMapper::Rows {
@@ -52,10 +83,13 @@ struct Hdr10ToneMapper::Rows {
   float lumaOffset, lumaScale, chromaScale;
 };
 
-Hdr10ToneMapper::Hdr10ToneMapper()
-    : pqToLinear_(kPqSteps + 1), bands_("quorvane-tone", std::clamp(coreCount(), 1, kMostBands)) {
-  for (int i = 0; i <= kPqSteps; ++i)
-    pqToLinear_[i] = static_cast<float>(pqToNits(static_cast<double>(i) / kPqSteps) / kReferenceWhiteNits);
+Hdr10ToneMapper::Hdr10ToneMapper() : bands_("quorvane-tone", std::clamp(coreCount(), 1, kMostBands)) {
+  for (int piece = 0; piece < kPqPieces; ++piece) {
+    const auto coefficients = interpolate(
+        kPqDegree, [piece](double at) { return pqToNits((piece + at) / kPqPieces) / kReferenceWhiteNits; });
+    for (int power = 0; power <= kPqDegree; ++power)
+      pqPolynomials_[power][piece] = static_cast<float>(coefficients[power]);
+  }
   for (int octave = 0; octave < static_cast<int>(octaveScales_.size()); ++octave)
     octaveScales_[octave] = static_cast<float>(1.055 * 255 * std::exp2((octave + kLowestSrgbOctave) / 2.4));
 }
@@ -77,7 +111,7 @@ struct Row {
   int chromaWidth;
   uint32_t y;
   float lumaOffset, lumaScale, chromaScale;
-  const float* pqToLinear;
+  const float* pqPolynomials;
   const float* octaveScales;
 };
 
@@ -105,24 +139,41 @@ ALWAYS_INLINE F clampUnit(F value) {
   return smaller(larger(value, F{}), splat<F>(1));
 }
 
-/// Plain loads: hardware gathers are slow on processors patched against leaks through them.
-ALWAYS_INLINE Floats8 gather(const float* table, Ints8 at) {
-  return Floats8{table[at[0]], table[at[1]], table[at[2]], table[at[3]],
-                 table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+/// Coefficient `power` of the PQ polynomial of each piece.
+ALWAYS_INLINE float coefficient(const float* polynomials, int power, int32_t piece) {
+  return polynomials[power * kPqPieces + piece];
+}
+ALWAYS_INLINE Floats8 coefficient(const float* polynomials, int power, Ints8 piece) {
+  static_assert(kPqPieces == 8, "one register holds a coefficient of every piece");
+  Floats8 pieces;
+  std::memcpy(&pieces, polynomials + power * kPqPieces, sizeof pieces);
+  return __builtin_shuffle(pieces, piece);
 }
 
-/// Linear light of PQ signals, clamped to 0..1, on the line between the two nearest steps.
-ALWAYS_INLINE float pqLinear(const float* table, float signal) {
-  const float at = clampUnit(signal) * kPqSteps;
-  const int below = std::min(static_cast<int>(at), kPqSteps - 1);
-  return table[below] + (table[below + 1] - table[below]) * (at - static_cast<float>(below));
+ALWAYS_INLINE int32_t truncated(float value) {
+  return static_cast<int32_t>(value);
 }
-ALWAYS_INLINE Floats8 pqLinear(const float* table, Floats8 signal) {
-  const Floats8 at = clampUnit(signal) * kPqSteps;
-  const Ints8 truncated = __builtin_convertvector(at, Ints8);
-  const Ints8 below = truncated < kPqSteps - 1 ? truncated : kPqSteps - 1;
-  const Floats8 low = gather(table, below);
-  return low + (gather(table + 1, below) - low) * (at - __builtin_convertvector(below, Floats8));
+ALWAYS_INLINE Ints8 truncated(Floats8 value) {
+  return __builtin_convertvector(value, Ints8);
+}
+ALWAYS_INLINE float widened(int32_t value) {
+  return static_cast<float>(value);
+}
+ALWAYS_INLINE Floats8 widened(Ints8 value) {
+  return __builtin_convertvector(value, Floats8);
+}
+
+/// Linear light of PQ signals, clamped to 0..1.
+template <typename F>
+ALWAYS_INLINE F pqLinear(const float* polynomials, F signal) {
+  const F at = clampUnit(signal) * kPqPieces;
+  const auto piece = truncated(smaller(at, splat<F>(kPqPieces - 1)));
+  const F within = at - widened(piece);
+  F sum = coefficient(polynomials, kPqDegree, piece);
+#pragma GCC unroll 8
+  for (int power = kPqDegree - 1; power >= 0; --power)
+    sum = sum * within + coefficient(polynomials, power, piece);
+  return sum;
 }
 
 ALWAYS_INLINE int32_t bitsOf(float value) {
@@ -149,10 +200,10 @@ ALWAYS_INLINE Floats8 octaveScale(const float* scales, Ints8 octave) {
   return __builtin_shuffle(low, high, octave);
 }
 
-/// The sRGB value times 255 of linear light, clamped to 0..1.
+/// The sRGB value times 255 of linear light, which is not negative, clamped to 1.
 template <typename F>
 ALWAYS_INLINE F srgb255(const float* octaveScales, F linear) {
-  const F value = clampUnit(linear);
+  const F value = smaller(linear, splat<F>(1));
   const auto bits = bitsOf(larger(value, splat<F>(kSrgbPowerStart)));
   const auto octave = (bits >> 23) - (127 + kLowestSrgbOctave);
   const F m = fromBits((bits & 0x7FFFFF) | 0x3F800000);
@@ -168,22 +219,23 @@ struct Encoded {
   F b, g, r;  ///< As `encoded` gives them.
 };
 
-/// Linear light to the sRGB curve, dithered and clamped, plus a half to round when truncated.
+/// Linear light to the sRGB curve, dithered, plus a half to round when truncated, and clamped. The
+/// sum cannot fall below 0: the curve starts at 0 and the dither at -0.5.
 template <typename F>
-ALWAYS_INLINE F encoded(const Row& row, F linear, F dither) {
-  return smaller(larger(srgb255(row.octaveScales, linear) + dither, F{}), splat<F>(255)) + 0.5F;
+ALWAYS_INLINE F encoded(const Row& row, F linear, F ditherAndHalf) {
+  return smaller(srgb255(row.octaveScales, linear) + ditherAndHalf, splat<F>(255.5F));
 }
 
 /// The whole curve for one pixel or eight: code values in, encoded BGR out.
 template <typename F>
-ALWAYS_INLINE Encoded<F> mapPixel(const Row& row, F lumaCode, F cbCode, F crCode, F dither) {
+ALWAYS_INLINE Encoded<F> mapPixel(const Row& row, F lumaCode, F cbCode, F crCode, F ditherAndHalf) {
   const F grey = clampUnit((lumaCode - row.lumaOffset) * (1 / row.lumaScale));
   const F cb = (cbCode - 512) * (1 / row.chromaScale);
   const F cr = (crCode - 512) * (1 / row.chromaScale);
   // BT.2020 non-constant luminance to PQ-encoded R'G'B', then to linear light.
-  const F r2020 = pqLinear(row.pqToLinear, grey + 1.4746F * cr);
-  const F g2020 = pqLinear(row.pqToLinear, grey - 0.164553F * cb - 0.571353F * cr);
-  const F b2020 = pqLinear(row.pqToLinear, grey + 1.8814F * cb);
+  const F r2020 = pqLinear(row.pqPolynomials, grey + 1.4746F * cr);
+  const F g2020 = pqLinear(row.pqPolynomials, grey - 0.164553F * cb - 0.571353F * cr);
+  const F b2020 = pqLinear(row.pqPolynomials, grey + 1.8814F * cb);
   F r = larger(1.660491F * r2020 - 0.587641F * g2020 - 0.072850F * b2020, F{});
   F g = larger(-0.124550F * r2020 + 1.132900F * g2020 - 0.008349F * b2020, F{});
   F b = larger(-0.018151F * r2020 - 0.100579F * g2020 + 1.118730F * b2020, F{});
@@ -196,12 +248,14 @@ ALWAYS_INLINE Encoded<F> mapPixel(const Row& row, F lumaCode, F cbCode, F crCode
                       ? (kRollOffKnee * (1 - kRollOffKnee) + over) /
                             (((1 - kRollOffKnee) + over) * larger(light, splat<F>(kRollOffKnee)))
                       : splat<F>(1);
-  return {encoded(row, b * scale, dither), encoded(row, g * scale, dither), encoded(row, r * scale, dither)};
+  return {encoded(row, b * scale, ditherAndHalf), encoded(row, g * scale, ditherAndHalf),
+          encoded(row, r * scale, ditherAndHalf)};
 }
 
-/// The ordered dither of a pixel, in -0.5..0.5; it depends on the column only through its last four bits.
+/// The ordered dither of a pixel, in -0.5..0.5, plus a half; it depends on the column only through its
+/// last four bits.
 float ditherAt(uint32_t x, uint32_t y) {
-  return static_cast<float>((x * 73 ^ y * 151) & 15) / 15 - 0.5F;
+  return static_cast<float>((x * 73 ^ y * 151) & 15) / 15;
 }
 
 float code(uint16_t sample) {
@@ -282,7 +336,7 @@ void Hdr10ToneMapper::mapRows(const Rows& rows, int first, int end) const {
                   rows.lumaOffset,
                   rows.lumaScale,
                   rows.chromaScale,
-                  pqToLinear_.data(),
+                  pqPolynomials_.front().data(),
                   octaveScales_.data()};
     mapPixels(row, vectors ? mapPixelsAvx2(row) : 0);
   }

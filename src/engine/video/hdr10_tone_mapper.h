@@ -12,8 +12,8 @@ namespace quorvane::engine {
 
 /// Turns 10-bit BT.2100 PQ pictures into 8-bit BGRA in BT.709 primaries with the sRGB curve: 203 nits
 /// become white, highlights above three quarters of it roll off, and an ordered dither hides the steps.
-/// The curves are small tables made once; rows are shared out in bands among threads made once with it.
-/// Any thread; one conversion runs at a time.
+/// The curves are polynomials and factors made once; rows are shared out in bands among threads made once
+/// with it. Any thread; one conversion runs at a time.
 class Hdr10ToneMapper {
  public:
   Hdr10ToneMapper();
@@ -31,7 +31,8 @@ class Hdr10ToneMapper {
 
   std::mutex mutex_;
   std::unique_ptr<platform::BgraPool> pool_;
-  std::vector<float> pqToLinear_;  ///< PQ signal in even steps to linear light, 1 = 203 nits; interpolated.
+  /// PQ signal to linear light, 1 = 203 nits: a polynomial on each eighth of the signal, by power.
+  std::array<std::array<float, 8>, 6> pqPolynomials_{};
   std::array<float, 16> octaveScales_{};  ///< The sRGB power's factor for each octave of linear light.
   BandPool bands_;                        ///< Last, so that its threads stop before the tables go.
 };
