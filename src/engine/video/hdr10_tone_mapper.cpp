@@ -116,7 +116,7 @@ struct Row {
 };
 
 // The curve is written once, for a number type that is either one float or eight of them in a
-// vector register; only the table lookups differ between the two.
+// vector register; only picking coefficients and factors, and conversions, differ between the two.
 using Floats8 = float __attribute__((vector_size(32)));
 using Ints8 = int32_t __attribute__((vector_size(32)));
 
