@@ -125,25 +125,34 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToneCurve,
 // Saturated colours nearly cancel in the gamut matrix and land on the steep dark end of the sRGB curve,
 // where a coarse curve shows first. Every pair of chroma codes in steps of 16, under luma codes in
 // steps of 4, in both ranges: within a quarter of a step of the curve, besides the rounding to bytes.
+// A picture six pixels wide goes through the plain code alone, a wide one through the vector code.
 TEST(Hdr10ToneMapper, StaysWithinRoundingOverEveryColour) {
   constexpr int kChromaLevels = 64;
-  for (const bool fullRange : {false, true}) {
-    SCOPED_TRACE(fullRange ? "full range" : "video range");
-    Samples samples{2 * kChromaLevels * kChromaLevels, 2 * 64, {}, {}, {}};
+  constexpr int kChromaPairs = kChromaLevels * kChromaLevels;
+  constexpr int kLumaLevels = 64;
+  for (const int width : {6, 2 * kChromaPairs}) {
+    // Each 2x2 block holds one chroma pair under four luma codes.
+    const int blocksPerRow = width / 2;
+    const int blockRows = (kLumaLevels * kChromaPairs + blocksPerRow - 1) / blocksPerRow;
+    Samples samples{width, 2 * blockRows, {}, {}, {}};
     for (int y = 0; y < samples.height; ++y) {
-      for (int x = 0; x < samples.width; ++x)
-        samples.y.push_back(static_cast<uint16_t>(y / 2 * 16 + y % 2 * 8 + x % 2 * 4));
-    }
-    for (int row = 0; row < samples.height / 2; ++row) {
-      for (int column = 0; column < samples.chromaWidth(); ++column) {
-        samples.cb.push_back(static_cast<uint16_t>(column / kChromaLevels * 1023 / (kChromaLevels - 1)));
-        samples.cr.push_back(static_cast<uint16_t>(column % kChromaLevels * 1023 / (kChromaLevels - 1)));
+      for (int x = 0; x < width; ++x) {
+        const int level = (y / 2 * blocksPerRow + x / 2) / kChromaPairs % kLumaLevels;
+        samples.y.push_back(static_cast<uint16_t>(level * 16 + y % 2 * 8 + x % 2 * 4));
       }
     }
-    Hdr10ToneMapper mapper;
-    const platform::ImageRef out = mapper.toneMap10BitToBgra(samples.image(fullRange));
-    ASSERT_TRUE(out);
-    EXPECT_LE(largestError(samples, fullRange, out->planes[0], out->strides[0]), 0.75);
+    for (int block = 0; block < blockRows * blocksPerRow; ++block) {
+      const int pair = block % kChromaPairs;
+      samples.cb.push_back(static_cast<uint16_t>(pair / kChromaLevels * 1023 / (kChromaLevels - 1)));
+      samples.cr.push_back(static_cast<uint16_t>(pair % kChromaLevels * 1023 / (kChromaLevels - 1)));
+    }
+    for (const bool fullRange : {false, true}) {
+      SCOPED_TRACE(testing::Message() << width << " wide, " << (fullRange ? "full range" : "video range"));
+      Hdr10ToneMapper mapper;
+      const platform::ImageRef out = mapper.toneMap10BitToBgra(samples.image(fullRange));
+      ASSERT_TRUE(out);
+      EXPECT_LE(largestError(samples, fullRange, out->planes[0], out->strides[0]), 0.75);
+    }
   }
 }
 
