@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "base/text.h"
 #include "service/api/api.h"
 #include "service/common/json.h"
@@ -50,7 +52,8 @@ class Lifetimes : public testing::Test {
                        [](const std::string&, const std::string&) {
                          return RelayTicket{1, 1};
                        },
-                   .endPairing = [](uint32_t) {}}};
+                   .endPairing = [](uint32_t) {},
+                   .moveHost = [](uint32_t, const std::string&) {}}};
   const std::string token = service.accounts.signUp("13800000000", "secret", "", start);
   const AccountId account = service.accounts.require(token, start).id;
   RecordingPeer host;
@@ -202,6 +205,55 @@ TEST_F(RelayRoutes, FollowAHostToItsNextSession) {
   connect(nextViewer);
   EXPECT_EQ(routeFrom(host), nextViewer);
   EXPECT_FALSE(routeFrom(viewer));
+}
+
+RelayAddress at(uint8_t machine, uint16_t port) {
+  RelayAddress address{.port = port};
+  address.ip[10] = address.ip[11] = 0xFF;
+  address.ip[12] = 10;
+  address.ip[15] = machine;
+  return address;
+}
+
+/// What happens to a relayed session whose host's signalling has come back from another address.
+struct HostMove {
+  const char* story;
+  std::vector<std::variant<RelayAddress, Micros>> beforeTheMove;  ///< Host registrations, or time passing.
+  std::vector<RelayAddress> afterTheMove;
+  RelayAddress seated;
+};
+
+const RelayAddress kOldHost = at(1, 1), kViewer = at(2, 2), kNewHost = at(3, 3);
+
+const HostMove kHostMoves[] = {
+    {"registered just before the signalling moved", {kNewHost}, {}, kNewHost},
+    {"registered after it", {}, {kNewHost}, kNewHost},
+    {"the old address, after the move", {}, {at(1, 7)}, kOldHost},
+    {"the seat moves once", {}, {kNewHost, at(3, 9)}, kNewHost},
+    {"a registration long before the move", {kNewHost, RelayTable::kMoveWindow}, {}, kOldHost},
+    {"an address that the signalling did not move to", {at(4, 4)}, {at(4, 4)}, kOldHost},
+};
+
+TEST_F(RelayRoutes, GiveAHostsSeatOnlyToTheAddressItsSignallingMovedTo) {
+  for (const HostMove& row : kHostMoves) {
+    SCOPED_TRACE(row.story);
+    RelayTable relay;
+    const uint32_t token = relay.openPairing({.host = kOldHost.ip, .viewer = kViewer.ip}, now);
+    const auto registers = [&](wire::RelayRole role, const RelayAddress& from) {
+      (void)relay.route(wire::buildRelayRegister(role, token), from, now);
+    };
+    registers(wire::RelayRole::Host, kOldHost);
+    registers(wire::RelayRole::Viewer, kViewer);
+    for (const auto& step : row.beforeTheMove) {
+      if (const auto* from = std::get_if<RelayAddress>(&step)) registers(wire::RelayRole::Host, *from);
+      if (const auto* pause = std::get_if<Micros>(&step)) now += *pause;
+    }
+    EXPECT_EQ(relay.route(asBytes("data"), kViewer, now), kOldHost);
+    relay.moveHost(token, kNewHost.ip, now);
+    for (const RelayAddress& from : row.afterTheMove) registers(wire::RelayRole::Host, from);
+    EXPECT_EQ(relay.route(asBytes("data"), kViewer, now), row.seated);
+    EXPECT_EQ(relay.route(asBytes("data"), row.seated, now), kViewer);
+  }
 }
 
 TEST_F(RelayRoutes, InUseOutlastAFloodOfPairings) {

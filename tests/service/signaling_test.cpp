@@ -16,7 +16,20 @@ using testing::StartsWith;
 using Pairing = ServiceWithHost;
 using HostRegistration = ServiceWithHost;
 using FileRequest = ServiceWithHost;
-using Relay = ServiceWithHost;
+
+class Relay : public ServiceWithHost {
+ protected:
+  /// A pairing that the owner asked for, as the host was told of it.
+  struct Ticket {
+    uint32_t token = 0;
+    uint16_t port = 0;
+  };
+  Ticket pairByOwner() {
+    const json reply = pair({{"auth_token", owner}});
+    EXPECT_EQ(host.receive().at("type"), "peer_pair");
+    return {reply.at("session_token"), reply.at("relay_port")};
+  }
+};
 
 TEST_F(Pairing, IntroducesEachSideToTheOtherOnceUnderAFreshToken) {
   host.send(
@@ -153,10 +166,7 @@ TEST_F(FileRequest, ReachesTheDeviceWithoutCredentialsAndIsAnsweredOnlyToItsAske
 
 TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAPairingOnlyWhileItLasts) {
   using wire::RelayRole;
-  const json reply = pair({{"auth_token", owner}});
-  ASSERT_EQ(host.receive().at("type"), "peer_pair");
-  const uint32_t token = reply.at("session_token");
-  const uint16_t port = reply.at("relay_port");
+  const auto [token, port] = pairByOwner();
   const DatagramClient hostEnd(service, port), viewerEnd(service, port), movedViewer(service, port);
 
   hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token + 1));
@@ -187,6 +197,35 @@ TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAPairingOnlyWhileItLasts) {
   hostEnd.send(asBytes("after the end"));
   EXPECT_EQ(hostEnd.receive(500ms), "");
   EXPECT_EQ(viewerEnd.receive(0s), "");
+}
+
+TEST_F(Relay, KeepsARelayedSessionWhoseHostSignsInAgain) {
+  using wire::RelayRole;
+  const auto [token, port] = pairByOwner();
+  const DatagramClient hostEnd(service, port), viewerEnd(service, port), movedHost(service, port);
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+  viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
+
+  // Before the host's signalling comes back, its new socket takes nothing.
+  movedHost.send(wire::buildRelayRegister(RelayRole::Host, token));
+  viewerEnd.send(asBytes("input"));
+  EXPECT_EQ(hostEnd.receive(), "input");
+
+  SignalingClient newer(service);
+  newer.send(registration(owner));
+  ASSERT_TRUE(host.getsClosed());
+  ASSERT_TRUE(newer.isQuiet());
+  viewerEnd.send(asBytes("next input"));
+  EXPECT_EQ(movedHost.receive(), "next input");
+  movedHost.send(asBytes("picture"));
+  EXPECT_EQ(viewerEnd.receive(), "picture");
+
+  // It moved once: the token in the clear moves it nowhere else.
+  hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
+  DatagramClient(service, port, "127.0.0.2").send(wire::buildRelayRegister(RelayRole::Host, token));
+  viewerEnd.send(asBytes("last input"));
+  EXPECT_EQ(movedHost.receive(), "last input");
+  EXPECT_EQ(hostEnd.receive(100ms), "");
 }
 
 /// What an outsider who has seen the session token does, and when: before the peers register, or after.
@@ -227,10 +266,7 @@ TEST_F(Relay, AnOutsiderWhoKnowsTheTokenNeitherTakesASeatNorGetsTheTraffic) {
   using wire::RelayRole;
   for (const RelayAttack& row : kRelayAttacks) {
     SCOPED_TRACE(row.name);
-    const json reply = pair({{"auth_token", owner}});
-    ASSERT_EQ(host.receive().at("type"), "peer_pair");
-    const uint32_t token = reply.at("session_token");
-    const uint16_t port = reply.at("relay_port");
+    const auto [token, port] = pairByOwner();
     const DatagramClient hostEnd(service, port), viewerEnd(service, port);
     const auto registerPeers = [&] {
       hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));

@@ -74,7 +74,11 @@ RelayDesk DatagramServers::desk() {
                 const PairingSources sources{.host = relayIp(hostSource), .viewer = relayIp(viewerSource)};
                 return RelayTicket{table_.openPairing(sources, monotonicNow()), relayPort_};
               },
-          .endPairing = [this](uint32_t sessionToken) { table_.endPairing(sessionToken); }};
+          .endPairing = [this](uint32_t sessionToken) { table_.endPairing(sessionToken); },
+          .moveHost =
+              [this](uint32_t sessionToken, const std::string& hostSource) {
+                table_.moveHost(sessionToken, relayIp(hostSource), monotonicNow());
+              }};
 }
 
 void DatagramServers::answerStun(Port& port, ByteView datagram, const Endpoint& from) {

@@ -1,5 +1,7 @@
 #include "service/relay/relay_table.h"
 
+#include <utility>
+
 #include "service/common/secrets.h"
 #include "wire/packet_header.h"
 #include "wire/relay_register.h"
@@ -31,6 +33,20 @@ void RelayTable::endPairing(uint32_t sessionToken) {
   if (const auto session = sessions_.find(sessionToken); session != sessions_.end()) drop(session);
 }
 
+void RelayTable::moveHost(uint32_t sessionToken, const RelayIp& hostSource, Instant now) {
+  const std::scoped_lock lock(mutex_);
+  Session* session = touch(sessionToken, now);
+  if (session == nullptr) return;
+  session->sources.host = hostSource;
+  const auto waiting = std::exchange(session->hostWaiting, {});
+  // The host tells the relay and the signalling at once, and either may hear of it first.
+  if (waiting && waiting->address.ip == hostSource && now - waiting->at < kMoveWindow) {
+    take(sessionToken, *session, /*host=*/true, waiting->address);
+  } else {
+    session->hostMoved = true;
+  }
+}
+
 std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddress& from, Instant now) {
   // No peer sends more, and a relay that passed on more would amplify a flood.
   if (datagram.size() > wire::kMaxDatagramSize) return std::nullopt;
@@ -51,11 +67,21 @@ std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddr
 void RelayTable::seat(uint32_t token, bool host, const RelayAddress& from, Instant now) {
   Session* session = touch(token, now);
   if (session == nullptr) return;
-  if (!comesFrom(from.ip, host ? session->sources.host : session->sources.viewer)) return;
-  auto& seat = host ? session->host : session->viewer;
+  const auto& seat = host ? session->host : session->viewer;
   // Until the pairing ends, only the seat's first holder speaks for that peer: the token travels in
-  // the clear in every punch.
-  if (seat) return;
+  // the clear in every punch. A host's seat moves once after its signalling did.
+  const bool free = !seat || (host && session->hostMoved);
+  if (free && comesFrom(from.ip, host ? session->sources.host : session->sources.viewer)) {
+    if (host) session->hostMoved = false;
+    take(token, *session, host, from);
+  } else if (host && seat != from) {
+    session->hostWaiting = Session::Waiting{.address = from, .at = now};
+  }
+}
+
+void RelayTable::take(uint32_t token, Session& session, bool host, const RelayAddress& from) {
+  auto& seat = host ? session.host : session.viewer;
+  unseat(seat);
   // A host uses one socket for all its sessions: it has moved on to this one.
   unseat(from);
   seat = from;

@@ -25,8 +25,9 @@ struct PairingSources {
 
 /// Decides where the relay sends each datagram. A session token is good only for a pairing that the
 /// signalling made and has not ended, and each end of it belongs to the first address that registers
-/// for it from where that peer's signalling came. The signalling thread opens and ends pairings while
-/// the relay's thread routes.
+/// for it from where that peer's signalling came; the host's end follows the host's signalling when
+/// that signs in again from elsewhere. The signalling thread opens, moves and ends pairings while the
+/// relay's thread routes.
 class RelayTable {
  public:
   /// Long, because a session that has run directly for hours falls back to the relay with its old token.
@@ -35,11 +36,17 @@ class RelayTable {
   /// A peer registers a few times a second while it punches; a guesser would need millions.
   static constexpr int kRegistrationBurst = 40;
   static constexpr Micros kRegistrationRefill = 100ms;
+  /// How long a host's refused registration may wait for its signalling to arrive from the same place.
+  static constexpr Micros kMoveWindow = 5s;
 
   /// A random session token that is neither zero nor in use.
   [[nodiscard]] uint32_t openPairing(const PairingSources& sources, Instant now);
   /// The token routes nothing from now on.
   void endPairing(uint32_t sessionToken);
+  /// The host's signalling came back, authenticated, from `hostSource`: its seat goes to the host
+  /// registration from there that came just before, or else to the next one. Until then the present
+  /// holder keeps it, for a host whose network has not changed may not register again.
+  void moveHost(uint32_t sessionToken, const RelayIp& hostSource, Instant now);
   /// Notes a registration. For any other datagram, gives the other end of the sender's session.
   [[nodiscard]] std::optional<RelayAddress> route(ByteView datagram, const RelayAddress& from, Instant now);
 
@@ -48,10 +55,19 @@ class RelayTable {
     PairingSources sources;
     std::optional<RelayAddress> host;
     std::optional<RelayAddress> viewer;
+    /// The host's signalling has moved, and its seat with it, to the next registration from there.
+    bool hostMoved = false;
+    /// The last host registration that was refused.
+    struct Waiting {
+      RelayAddress address;
+      Instant at;
+    };
+    std::optional<Waiting> hostWaiting;
     Instant lastActive;
   };
 
   void seat(uint32_t token, bool host, const RelayAddress& from, Instant now);
+  void take(uint32_t token, Session& session, bool host, const RelayAddress& from);
   /// The session of `token`, kept alive from now on. Null when it is unknown or has expired.
   Session* touch(uint32_t token, Instant now);
   void unseat(std::optional<RelayAddress> address);

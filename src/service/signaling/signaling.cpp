@@ -134,6 +134,11 @@ void Signaling::registerHost(Connection& from, const Json& message, WallTime now
                       .lastSeen = now};
   devices_.claim(host.owner, device);
 
+  // The owner's host is back, perhaps from another network: its viewers are still there.
+  if (const auto earlier = hosts_.find(device.id); earlier != hosts_.end()) {
+    host.pairings = std::exchange(earlier->second->pairings, {});
+    for (const uint32_t token : host.pairings) relay_.moveHost(token, host.source);
+  }
   unregister(from);
   disconnect(device.id);
   from.deviceId = device.id;

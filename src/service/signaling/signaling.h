@@ -30,6 +30,8 @@ struct RelayDesk {
   std::function<RelayTicket(const std::string& hostSource, const std::string& viewerSource)> openPairing;
   /// The pairing is over: its token relays nothing more.
   std::function<void(uint32_t sessionToken)> endPairing;
+  /// The pairing's host now reaches the signalling from this IP address.
+  std::function<void(uint32_t sessionToken, const std::string& hostSource)> moveHost;
 };
 
 /// Knows which hosts are online and introduces viewers to them. A host trusts every offer that it is
