@@ -48,7 +48,14 @@ class Registration {
                                  .authToken = options.authToken,
                                  .publicKeyBase64 = server.publicKeyBase64()},
                     .reachability = [&nat] { return nat.reachability(); },
-                    .onRegistered = [this] { policy_.refreshRemotePolicyAsync(); },
+                    .onRegistered =
+                        [this, &server] {
+                          policy_.refreshRemotePolicyAsync();
+                          // The relay lets a running session's seat move to a new address only after
+                          // the signalling has come back from there, so a host that has changed
+                          // network registers with it again now.
+                          server.triggerActiveRouteReprobe();
+                        },
                     .onOffer = [this](const PeerOffer& offer) { gate_.handlePeerPair(offer); }},
                    log) {}
 

@@ -31,6 +31,8 @@ constexpr uint16_t kKey = 'Q';
 
 /// How soon after the path returns the picture must be right again, and no key held.
 constexpr Micros kRecovery = 3s;
+/// How long the agent waits before it connects its signalling again.
+constexpr Micros kSignalingPause = 3s;
 constexpr Micros kDisturbance = 2s;
 constexpr Kbps kBottleneck{4000};
 
@@ -46,6 +48,7 @@ enum class Trouble {
   Bottleneck,
   Blackout,
   NewAddress,
+  HostNewAddress,
   ServiceRestart,
   AgentKilled,
   Capture
@@ -58,6 +61,7 @@ struct Row {
   NetworkLab::Layout layout;
   Path path;
   Trouble trouble = Trouble::None;
+  bool forcedRelay = false;  ///< The viewer is told to use the relay whatever else answers.
 };
 
 constexpr NetworkLab::Layout kOpen{};
@@ -88,6 +92,7 @@ const Row kRows[] = {
     {"Blackout", {kKeeping, kOpenNat}, Path::Direct, Trouble::Blackout},
     {"BlackoutThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Blackout},
     {"ViewerChangesAddress", {kOpenNat, kKeeping}, Path::Direct, Trouble::NewAddress},
+    {"HostChangesAddressOnTheRelay", {kOpenNat, kRandom}, Path::Relay, Trouble::HostNewAddress, true},
     {"ServiceRestarts", {kKeeping, kOpenNat}, Path::Direct, Trouble::ServiceRestart},
     {"AgentKilled", kOpen, Path::Direct, Trouble::AgentKilled},
     {"CaptureHoldsNothingAndReplaysNothing", kOpen, Path::Direct, Trouble::Capture},
@@ -172,6 +177,7 @@ class BadNetwork : public TestWithParam<Row> {
   Desktop& desktop() { return net_->desktop; }
 
   void connect() {
+    if (GetParam().forcedRelay) viewer().onMain([](auto& client) { client.setForceRelay(true); });
     viewer().connect({.signalingUrl = net_->service.signalingUrl(),
                       .credentials = {RunningAgent::kDeviceId, RunningAgent::kPassword, net_->guest}},
                      kStream);
@@ -214,6 +220,9 @@ class BadNetwork : public TestWithParam<Row> {
         return;
       case Trouble::NewAddress:
         lab.renumberViewer();
+        return releaseKey();
+      case Trouble::HostNewAddress:
+        lab.renumberHost();
         return releaseKey();
       case Trouble::ServiceRestart:
         net_->service.crashAndRestart();
@@ -312,14 +321,16 @@ TEST_P(BadNetwork, Holds) {
   pressKey();
   disturb(row.trouble);
   const Instant mended = monotonicNow();
-  EXPECT_TRUE(viewerSees(0x2060D0, kRecovery)) << "not within " << kRecovery.count() << " µs";
-  EXPECT_TRUE(eventually([&] { return !desktop().anyKeyDown(); }, kRecovery - (monotonicNow() - mended)));
+  // A host that moves is found again once its signalling is back.
+  const Micros recovery = kRecovery + (row.trouble == Trouble::HostNewAddress ? kSignalingPause : 0s);
+  EXPECT_TRUE(viewerSees(0x2060D0, recovery)) << "not within " << recovery.count() << " µs";
+  EXPECT_TRUE(eventually([&] { return !desktop().anyKeyDown(); }, recovery - (monotonicNow() - mended)));
   std::cout << row.name << ": right again after " << (monotonicNow() - mended).count() / 1000 << " ms\n";
 
   if (row.trouble == Trouble::ServiceRestart) {
     EXPECT_TRUE(eventually([&] { return net_->service.isOnline(net_->account, RunningAgent::kDeviceId); }));
   }
-  if (row.trouble == Trouble::NewAddress) {
+  if (row.trouble == Trouble::NewAddress || row.trouble == Trouble::HostNewAddress) {
     EXPECT_THAT(viewer().stats.all().back(), HasEntry("connected", true));
   }
 }

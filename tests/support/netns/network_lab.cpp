@@ -99,6 +99,7 @@ NetworkLab::NetworkLab(const Layout& layout)
     run(Room::ViewerRouter, concat("nft add table inet lab && nft add chain ", kDropChain,
                                    " '{ type filter hook forward priority 0; }'"));
     viewerAddress_ = v4(kViewerLan, kSecond);
+    hostAddress_ = v4(kHostLan, kSecond);
   } catch (...) {
     removeAll();
     throw;
@@ -128,7 +129,7 @@ std::string NetworkLab::serviceAddress() const {
 }
 
 std::string NetworkLab::hostAddress() const {
-  return v4(kHostLan, kSecond);
+  return hostAddress_;
 }
 
 void NetworkLab::dropViewerPackets(int percent) {
@@ -149,6 +150,16 @@ void NetworkLab::renumberViewer() {
   run(Room::Viewer, concat("ip addr del ", viewerAddress_, "/24 dev lan && ip addr add ", renumbered,
                            "/24 dev lan && ip route add default via ", v4(kViewerLan, kFirst)));
   viewerAddress_ = renumbered;
+}
+
+void NetworkLab::renumberHost() {
+  const std::string renumbered = v4(kHostLan, kRenumbered);
+  // Linux keeps a TCP connection whose address has gone until it times out; a machine that has left
+  // the network loses it at once.
+  run(Room::Host, concat("ip addr del ", hostAddress_, "/24 dev lan && ip addr add ", renumbered,
+                         "/24 dev lan && ip route add default via ", v4(kHostLan, kFirst), " && ss -K src ",
+                         hostAddress_));
+  hostAddress_ = renumbered;
 }
 
 void NetworkLab::run(Room room, const std::string& command) const {

@@ -54,6 +54,9 @@ class NetworkLab {
   void limitViewerPath(std::optional<Kbps> rate);
   /// Gives the viewer another address in its network, as a network change does.
   void renumberViewer();
+  /// Gives the host another address in its network, and ends its connections from the old one, as
+  /// leaving a network does.
+  void renumberHost();
 
  private:
   void removeAll();
@@ -72,6 +75,7 @@ class NetworkLab {
   int octet_ = 0;
   std::vector<Room> made_;
   std::string viewerAddress_;
+  std::string hostAddress_;
 };
 
 /// Puts the calling thread into a namespace while it lives. The threads that it starts meanwhile, and
