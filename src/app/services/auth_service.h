@@ -64,6 +64,7 @@ class AuthService : public QObject {
   /// reads the profile. Never fails.
   Pending<void> init();
 
+  [[nodiscard]] const ServiceAddress& address() const { return options_.address; }
   [[nodiscard]] const QString& token() const { return token_; }
   [[nodiscard]] const std::optional<UserProfile>& user() const { return user_; }
   [[nodiscard]] bool isLoggedIn() const { return !token_.isEmpty() && user_.has_value(); }

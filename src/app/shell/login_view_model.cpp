@@ -3,6 +3,7 @@
 #include "app/design/app_theme.h"
 #include "app/services/auth_service.h"
 #include "app/services/local_store.h"
+#include "app/services/service_tls.h"
 #include "app/shell/shell_services.h"
 
 namespace quorvane::app {
@@ -72,9 +73,18 @@ void LoginViewModel::setError(const QString& text) {
   emit changed();
 }
 
+bool LoginViewModel::refusesServiceAddress() {
+  // Neither the captcha nor the request could reach such an address: say so here, not in a dialog
+  // that can only fail to load.
+  if (auth_ == nullptr || keepsSecrets(QUrl(auth_->address().baseUrl))) return false;
+  setError(kUnencryptedAddress);
+  return true;
+}
+
 void LoginViewModel::startCaptcha() {
   if (busy_ || captchaOpen_) return;
   errorText_.clear();
+  if (refusesServiceAddress()) return;
   captchaOpen_ = true;
   submitAfterCaptcha_ = false;
   emit changed();
@@ -112,6 +122,7 @@ void LoginViewModel::submit() {
     setError(QStringLiteral("两次输入的密码不一致"));
     return;
   }
+  if (refusesServiceAddress()) return;
   if (verification_.isEmpty()) {
     captchaOpen_ = true;
     submitAfterCaptcha_ = true;

@@ -77,6 +77,8 @@ class LoginViewModel : public QObject {
 
  private:
   void setError(const QString& text);
+  /// Shows the refusal when the service's address would carry the password in the clear.
+  bool refusesServiceAddress();
   void send();
 
   LocalStore* store_;

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include "app/design/app_theme.h"
+#include "app/services/auth_service.h"
 #include "app/services/captcha_client.h"
+#include "app/services/service_tls.h"
 #include "app/shell/captcha_view_model.h"
 #include "app/shell/login_view_model.h"
 #include "shell_fixture.h"
@@ -73,6 +75,23 @@ TEST_F(LoginTest, ChecksTheFormInItsOrderBeforeAnyRequest) {
       login.finishCaptcha({});
       EXPECT_EQ(login.errorText(), QStringLiteral("请完成安全滑块验证后再继续"));
     }
+    EXPECT_EQ(login.requestCount(), 0);
+  }
+}
+
+TEST_F(LoginTest, AnUnencryptedServiceBeyondThisComputerIsRefusedOnTheCardItself) {
+  app::AuthService plain(*store,
+                         {.address = app::ServiceAddress::at(QStringLiteral("http://192.0.2.1:23880"))});
+  for (const int mode : {LoginViewModel::SignIn, LoginViewModel::Register}) {
+    SCOPED_TRACE(mode);
+    LoginViewModel login(*store, plain);
+    QSignalSpy asked(&login, &LoginViewModel::captchaRequested);
+    fill(login, mode, QStringLiteral("13812345678"), QStringLiteral("secret1"), QStringLiteral("secret1"));
+    login.submit();
+    EXPECT_EQ(login.errorText(), app::kUnencryptedAddress);
+    login.startCaptcha();
+    EXPECT_EQ(login.errorText(), app::kUnencryptedAddress);
+    EXPECT_EQ(asked.count(), 0);
     EXPECT_EQ(login.requestCount(), 0);
   }
 }
