@@ -33,6 +33,9 @@ constexpr uint16_t kKey = 'Q';
 constexpr Micros kRecovery = 3s;
 /// How long the agent waits before it connects its signalling again.
 constexpr Micros kSignalingPause = 3s;
+/// How long a new pairing takes to meet on the relay: the host registers there in its later punch
+/// rounds.
+constexpr Micros kRelayMeeting = 3s;
 constexpr Micros kDisturbance = 2s;
 constexpr Kbps kBottleneck{4000};
 
@@ -92,6 +95,7 @@ const Row kRows[] = {
     {"Blackout", {kKeeping, kOpenNat}, Path::Direct, Trouble::Blackout},
     {"BlackoutThroughTheRelay", {kRandom, kRandom}, Path::Relay, Trouble::Blackout},
     {"ViewerChangesAddress", {kOpenNat, kKeeping}, Path::Direct, Trouble::NewAddress},
+    {"ViewerChangesAddressOnTheRelay", {kOpenNat, kRandom}, Path::Relay, Trouble::NewAddress, true},
     {"HostChangesAddressOnTheRelay", {kOpenNat, kRandom}, Path::Relay, Trouble::HostNewAddress, true},
     {"ServiceRestarts", {kKeeping, kOpenNat}, Path::Direct, Trouble::ServiceRestart},
     {"AgentKilled", kOpen, Path::Direct, Trouble::AgentKilled},
@@ -321,8 +325,11 @@ TEST_P(BadNetwork, Holds) {
   pressKey();
   disturb(row.trouble);
   const Instant mended = monotonicNow();
-  // A host that moves is found again once its signalling is back.
-  const Micros recovery = kRecovery + (row.trouble == Trouble::HostNewAddress ? kSignalingPause : 0s);
+  // A host that moves is found again once its signalling is back; a viewer that moves on the relay
+  // pairs again, and meets the host there as at the start.
+  Micros recovery = kRecovery;
+  if (row.trouble == Trouble::HostNewAddress) recovery += kSignalingPause;
+  if (row.trouble == Trouble::NewAddress && row.forcedRelay) recovery += kRelayMeeting;
   EXPECT_TRUE(viewerSees(0x2060D0, recovery)) << "not within " << recovery.count() << " µs";
   EXPECT_TRUE(eventually([&] { return !desktop().anyKeyDown(); }, recovery - (monotonicNow() - mended)));
   std::cout << row.name << ": right again after " << (monotonicNow() - mended).count() / 1000 << " ms\n";
@@ -331,7 +338,9 @@ TEST_P(BadNetwork, Holds) {
     EXPECT_TRUE(eventually([&] { return net_->service.isOnline(net_->account, RunningAgent::kDeviceId); }));
   }
   if (row.trouble == Trouble::NewAddress || row.trouble == Trouble::HostNewAddress) {
-    EXPECT_THAT(viewer().stats.all().back(), HasEntry("connected", true));
+    // After a new pairing the statistics say so at their next report, which may follow the picture.
+    EXPECT_TRUE(viewer().stats.becomes(
+        Truly([](const std::vector<nlohmann::json>& all) { return all.back().value("connected", false); })));
   }
 }
 
