@@ -343,7 +343,7 @@ Pending<qint64> AuthService::uploadLogs(const QString& content, const QString& n
                   {"incremental", true},
                   {"content", utf8(text)}};
   return requestJson("POST", QStringLiteral("/api/logs/upload"), token_, body).then([](const Json& reply) {
-    return jsonInteger(reply, "remaining_today").value_or(0);
+    return jsonCount(reply, "remaining_today").value_or(0);
   });
 }
 

@@ -272,8 +272,8 @@ void HostManager::onHostLine(const QString& text) {
 void HostManager::handleHudEvent(const QString& text) {
   const Json event = Json::parse(text.toStdString(), nullptr, false);
   if (!event.is_object()) return;
-  const auto received = jsonInteger(event, "received");
-  const auto total = jsonInteger(event, "total");
+  const auto received = jsonCount(event, "received");
+  const auto total = jsonCount(event, "total");
   if (!received || !total) return;
   const QString type = jsonText(event, "type");
   const QString id = QStringLiteral("host_") + jsonText(event, "id", QStringLiteral("incoming"));

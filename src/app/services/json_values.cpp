@@ -47,6 +47,12 @@ std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fa
   return json_values::integer<qint64>(object, key, fallback);
 }
 
+std::optional<qint64> jsonCount(const Json& object, const char* key, qint64 fallback) {
+  const std::optional<qint64> number = jsonInteger(object, key, fallback);
+  if (number && *number < 0) return fallback;
+  return number;
+}
+
 std::optional<Json> parseReplyObject(const QByteArray& body) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = utf8.decode(body);

@@ -29,6 +29,9 @@ using Json = nlohmann::ordered_json;  // Keeps the order in which the service wr
 /// A JSON number with its fraction dropped and held within 64 bits; `fallback` when absent; none for
 /// anything else.
 [[nodiscard]] std::optional<qint64> jsonInteger(const Json& object, const char* key, qint64 fallback = 0);
+/// A count or a size, where only 0 and above mean anything: `jsonInteger`, with a negative number
+/// taken as `fallback`.
+[[nodiscard]] std::optional<qint64> jsonCount(const Json& object, const char* key, qint64 fallback = 0);
 /// The value when it is present and not null.
 [[nodiscard]] const Json* jsonField(const Json& object, const char* key);
 /// A value on its own, as `jsonText` takes it.

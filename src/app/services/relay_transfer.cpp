@@ -73,7 +73,7 @@ void RelayTransfer::nextDownloadChunk() {
 }
 
 void RelayTransfer::onDownloadChunk(const Json& reply) {
-  if (const auto total = jsonInteger(reply, "total_size"); total && *total > 0) expected_ = *total;
+  if (const auto total = jsonCount(reply, "total_size"); total && *total > 0) expected_ = *total;
   const auto decoded = QByteArray::fromBase64Encoding(jsonText(reply, "data_b64").toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) {

@@ -8,7 +8,7 @@ std::optional<QList<RemoteFileEntry>> readRemoteEntries(const Json& reply) {
   if (entries == nullptr || !entries->is_array()) return result;
   for (const Json& item : *entries) {
     if (!item.is_object()) continue;
-    const auto size = jsonInteger(item, "size");
+    const auto size = jsonCount(item, "size");
     const auto mtime = jsonInteger(item, "mtime");
     if (!size || !mtime) return std::nullopt;
     result.append({.name = jsonText(item, "name"),

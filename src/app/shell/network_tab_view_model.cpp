@@ -172,7 +172,7 @@ void NetworkTabViewModel::joinMeshRoom(int index) {
 void NetworkTabViewModel::showJoined(const Json& room, const Json& reply) {
   virtualIp_ = jsonText(reply, "virtual_ip");
   allowRelay_ = isJsonTrue(reply, "allow_relay");
-  relayMaxMbps_ = jsonInteger(reply, "relay_max_mbps", 0).value_or(0);
+  relayMaxMbps_ = jsonCount(reply, "relay_max_mbps").value_or(0);
   joinedRoomName_ = jsonText(room, "name");
   emit changed();
 }
