@@ -220,16 +220,22 @@ Rectangle {
                     id: errorSlot
                     objectName: "errorSlot"
                     readonly property real oneLine: lineProbe.implicitHeight + 18
+                    // The last message stays in its box while the box fades out.
+                    readonly property string message: vm.errorText
+                    property string shownText: message
+                    onMessageChanged: if (message !== "") shownText = message
                     width: parent.width
                     height: 12 + Math.max(oneLine, errorBox.height)
                     Text { id: lineProbe; visible: false; text: "验"; textFormat: Text.PlainText; font: errorLine.font }
                     QvErrorShake {
+                        objectName: "errorFade"
                         y: 12
                         width: parent.width
                         height: errorBox.height
                         trigger: vm.errorCount > 0 ? vm.errorCount : -1
                         opacity: vm.errorText !== "" ? 1 : 0
                         visible: opacity > 0
+                        onOpacityChanged: if (opacity === 0) errorSlot.shownText = ""
                         Behavior on opacity { NumberAnimation { duration: AppTheme.reducedMotion ? 0 : 240; easing.type: Easing.BezierSpline; easing.bezierCurve: QvMotion.enterCurve } }
                         QvSquircle {
                             id: errorBox
@@ -245,7 +251,7 @@ Rectangle {
                                 x: 12
                                 y: 9
                                 width: parent.width - 24
-                                text: vm.errorText
+                                text: errorSlot.shownText
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font: AppTheme.textFont(12.5, 400)
