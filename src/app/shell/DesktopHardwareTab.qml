@@ -29,7 +29,7 @@ DesktopPageContainer {
     Text {
         width: root.contentWidth
         elide: Text.ElideRight
-        text: "实时监测本机 X11 SHM 采集 / x264 软编管线与物理息屏安全保护"
+        text: "实时监测本机 X11 SHM 采集 / x264 / x265 软编管线与物理息屏安全保护"
         textFormat: Text.PlainText
         font: AppTheme.textFont(12.5, 400)
         color: AppTheme.colors.textSecondary

@@ -64,7 +64,8 @@ Rectangle {
                 spacing: 6
                 QvIcon { width: 12.5; height: 12.5; anchors.verticalCenter: parent.verticalCenter; name: "search"; color: AppTheme.colors.textSecondary }
                 Text { anchors.verticalCenter: parent.verticalCenter; text: "快速跳转"; textFormat: Text.PlainText; font: AppTheme.textFont(11.5, 400); color: AppTheme.colors.textSecondary }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "Ctrl+K"; textFormat: Text.PlainText; font: AppTheme.monoStyle(10.5, 600); color: AppTheme.colors.textSecondary }
+                // This keyboard's key for the palette, as the palette's own footer names it.
+                Text { objectName: "titleShortcut"; anchors.verticalCenter: parent.verticalCenter; text: "Ctrl+K"; textFormat: Text.PlainText; font: AppTheme.monoStyle(10.5, 600); color: AppTheme.colors.textSecondary }
             }
         }
 

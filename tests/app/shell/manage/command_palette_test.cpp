@@ -235,6 +235,8 @@ TEST_F(CommandPalette, OpensOnCtrlKAndRunsWhatTheKeysChoose) {
   ASSERT_TRUE(paletteOpen());
   EXPECT_TRUE(item("paletteField")->hasActiveFocus());
   EXPECT_EQ(rows(), std::make_pair(kShortcutsAndCommands, 0));
+  // The key this keyboard has for it, the same in the title bar and in the palette.
+  EXPECT_EQ(item("titleShortcut")->property("text").toString(), QStringLiteral("Ctrl+K"));
   EXPECT_EQ(item("paletteShortcut")->property("text").toString(), QStringLiteral("Ctrl+K 随时唤起"));
 
   // Both arrows wrap around; typing highlights the first remaining row again.
