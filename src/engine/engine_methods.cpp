@@ -56,6 +56,11 @@ void EngineMethods::later(std::function<void()> work) {
   QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
+void EngineMethods::withKeyStore(std::function<QString()> work, const Answer& answer) {
+  keyStore_.post(
+      [this, work = std::move(work), answer] { later([answer, text = work()] { answer(value(text)); }); });
+}
+
 void EngineMethods::addSessionBranches() {
   SessionControls& session = parts_.session;
   table_["getTextureId"] = [this](const MethodArguments&, Answer& answer) {
@@ -198,10 +203,12 @@ void EngineMethods::addNativeBranches() {
     answer(value(parts_.links.take()));
   };
   table_["dpapiProtect"] = [this](const MethodArguments& in, Answer& answer) {
-    answer(value(parts_.sealer.protect(in.text("plain").value_or(QString()))));
+    const QString plain = in.text("plain").value_or(QString());
+    withKeyStore([this, plain] { return parts_.sealer.protect(plain); }, answer);
   };
   table_["dpapiUnprotect"] = [this](const MethodArguments& in, Answer& answer) {
-    answer(value(parts_.sealer.unprotect(in.text("cipherB64").value_or(QString()))));
+    const QString sealed = in.text("cipherB64").value_or(QString());
+    withKeyStore([this, sealed] { return parts_.sealer.unprotect(sealed); }, answer);
   };
   table_["sendWolMagicPacket"] = [this](const MethodArguments& in, Answer& answer) {
     answer(value(parts_.services.sendWakePacket(in.text("mac").value_or(QString()))));

@@ -126,12 +126,28 @@ void LocalStore::load(const std::shared_ptr<Loading>& loading) {
 }
 
 void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading) {
-  // The protected values in the file's order: the three named ones, then each device's.
+  ReadState& read = loading->read;
+  // A device's password takes the engine only when it is sealed; those are opened after the first
+  // screen, each one waiting for the key store, so that a long list holds nothing up.
+  auto sealedDevices = std::make_shared<QList<SealedDevicePassword>>();
+  QHash<QString, SecretSlot> deviceSlots;
+  for (qsizetype i = 0; i < read.state.devices.size(); ++i) {
+    SavedDevice& device = read.state.devices[i];
+    const QString& raw = read.devicePasswords.at(i);
+    if (raw.startsWith(QLatin1StringView(kSealedPrefix))) {
+      // Written back as it stands until it is opened.
+      deviceSlots.insert(device.id, {QString(), raw, true});
+      sealedDevices->append({i, device.id, raw});
+      continue;
+    }
+    device.password = raw;
+    if (!raw.isEmpty()) loading->needsResave = true;
+    deviceSlots.insert(device.id, {});
+  }
   const auto rawAt = [loading](qsizetype i) -> QString {
     const ReadState& read = loading->read;
     const std::optional<QString>* named[] = {&read.lastPassword, &read.authToken, &read.hostPassword};
-    if (i < kNamedSecrets) return named[i]->value_or(QString());
-    return read.devicePasswords.at(i - kNamedSecrets);
+    return named[i]->value_or(QString());
   };
   const auto ask = [this, rawAt](qsizetype i) -> Pending<std::optional<QString>> {
     const QString raw = rawAt(i);
@@ -153,21 +169,47 @@ void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading) {
       slot = {QString(), raw, true};
     }
     StoreState& state = loading->read.state;
-    if (i < kNamedSecrets) {
-      QString* values[] = {&state.lastPassword, &state.authToken, &state.hostPassword};
-      *values[i] = plain;
-      *namedSecret(i) = slot;
-    } else {
-      SavedDevice& device = state.devices[i - kNamedSecrets];
-      device.password = plain;
-      secrets_.devices.insert(device.id, slot);
-    }
+    QString* values[] = {&state.lastPassword, &state.authToken, &state.hostPassword};
+    *values[i] = plain;
+    *namedSecret(i) = slot;
   };
-  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets + loading->read.devicePasswords.size(), ask, take,
-                                    [this, loading] {
+  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets, ask, take,
+                                    [this, loading, sealedDevices, deviceSlots] {
                                       state_ = loading->read.state;
+                                      secrets_.devices = deviceSlots;
                                       finishLoading(loading);
+                                      openDevicePasswords(sealedDevices);
                                     });
+}
+
+void LocalStore::openDevicePasswords(const std::shared_ptr<const QList<SealedDevicePassword>>& sealed) {
+  auto opened = std::make_shared<qsizetype>(0);
+  const auto ask = [this, sealed](qsizetype i) {
+    return engine_.unprotectSecret(sealed->at(i).raw.mid(int(sizeof(kSealedPrefix) - 1)));
+  };
+  const auto take = [this, sealed, opened](qsizetype i, const std::optional<QString>& plain) {
+    // Nothing: kept as it stands, since a locked key store must not cost the secret.
+    if (!plain) return;
+    const SealedDevicePassword& entry = sealed->at(i);
+    QList<SavedDevice>& devices = state_.devices;
+    qsizetype place = entry.place;
+    if (place >= devices.size() || devices.at(place).id != entry.id) {
+      const auto found = std::ranges::find(devices, entry.id, &SavedDevice::id);
+      if (found == devices.end()) return;
+      place = found - devices.begin();
+    }
+    // A password given since, or a device saved anew under that id, stands.
+    const auto slot = secrets_.devices.find(entry.id);
+    if (slot == secrets_.devices.end() || !slot->unopened || slot->stored != entry.raw ||
+        !devices.at(place).password.isEmpty())
+      return;
+    devices[place].password = *plain;
+    *slot = {*plain, entry.raw, false};
+    ++*opened;
+  };
+  askInTurn<std::optional<QString>>(this, 0, sealed->size(), ask, take, [this, opened] {
+    if (*opened > 0) emit changed();
+  });
 }
 
 SecretSlot* LocalStore::namedSecret(qsizetype index) {
@@ -353,9 +395,12 @@ void LocalStore::rekeyDevice(const QString& oldId, const SavedDevice& device) {
   for (qsizetype i = devices.size() - 1; i >= 0; --i) {
     if (i != place && devices[i].id == device.id) devices.removeAt(i);
   }
-  // Both ids' sealed passwords are stale now; the next write seals the device's own again.
+  // Both ids' sealed passwords are stale now; the next write seals the device's own again. One not
+  // opened yet goes with the device, sealed as it was.
+  const SecretSlot carried = secrets_.devices.value(oldId);
   secrets_.devices.remove(oldId);
   secrets_.devices.remove(device.id);
+  if (device.password.isEmpty() && carried.unopened) secrets_.devices.insert(device.id, carried);
   notifyAndSave();
 }
 
@@ -481,37 +526,40 @@ Pending<void> LocalStore::save() {
   return waiter->future();
 }
 
+/// One write of the state: the secrets sealed so far, and the devices as they stood when reached.
+struct LocalStore::SavePass {
+  QList<SavedDevice> devices;
+  SealedSecrets sealed;
+  QString asked;  ///< The secret whose sealing is awaited.
+};
+
 void LocalStore::runSavePass() {
   saveAgain_ = false;
-  struct Pass {
-    QList<SavedDevice> devices;
-    SealedSecrets sealed;
-    QString asked;  ///< The secret whose sealing is awaited.
-  };
-  // The named secrets each as it stands when its turn comes, the devices as they stand now.
-  auto pass = std::make_shared<Pass>(Pass{.devices = state_.devices, .sealed = {}, .asked = {}});
+  auto pass = std::make_shared<SavePass>();
+  // Each named secret as it stands when its turn comes.
   const auto ask = [this, pass](qsizetype i) {
-    if (i == 0) {
-      pass->asked = state_.lastPassword;
-    } else if (i == 1) {
-      pass->asked = state_.authToken;
-    } else if (i == 2) {
-      pass->asked = hostPassword();  // A missing one is made here.
-    } else {
-      pass->asked = pass->devices.at(i - kNamedSecrets).password;
-    }
+    const QString named[] = {state_.lastPassword, state_.authToken, {}};
+    pass->asked = i == 2 ? hostPassword() : named[i];  // A missing host password is made here.
     return engine_.protectSecret(pass->asked);
   };
   const auto take = [this, pass](qsizetype i, const std::optional<QString>& sealed) {
-    if (i >= kNamedSecrets) {
-      SecretSlot& slot = secrets_.devices[pass->devices.at(i - kNamedSecrets).id];
-      pass->sealed.devicePasswords.append(slot.storedFormFor(pass->asked, sealed));
-      return;
-    }
     QString* forms[] = {&pass->sealed.lastPassword, &pass->sealed.authToken, &pass->sealed.hostPassword};
     *forms[i] = namedSecret(i)->storedFormFor(pass->asked, sealed);
   };
-  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets + pass->devices.size(), ask, take,
+  askInTurn<std::optional<QString>>(this, 0, kNamedSecrets, ask, take, [this, pass] { sealDevices(pass); });
+}
+
+void LocalStore::sealDevices(const std::shared_ptr<SavePass>& pass) {
+  pass->devices = state_.devices;
+  const auto ask = [this, pass](qsizetype i) {
+    pass->asked = pass->devices.at(i).password;
+    return engine_.protectSecret(pass->asked);
+  };
+  const auto take = [this, pass](qsizetype i, const std::optional<QString>& sealed) {
+    SecretSlot& slot = secrets_.devices[pass->devices.at(i).id];
+    pass->sealed.devicePasswords.append(slot.storedFormFor(pass->asked, sealed));
+  };
+  askInTurn<std::optional<QString>>(this, 0, pass->devices.size(), ask, take,
                                     [this, pass] { writePass(pass->devices, pass->sealed); });
 }
 

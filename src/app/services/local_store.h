@@ -128,15 +128,25 @@ class LocalStore : public QObject {
 
  private:
   struct Loading;
+  struct SavePass;
+  /// A device's password as the file held it, sealed, with the device's place in the list then.
+  struct SealedDevicePassword {
+    qsizetype place = 0;
+    QString id;
+    QString raw;
+  };
 
   void load(const std::shared_ptr<Loading>& loading);
+  /// The named secrets, before loading completes; the devices' sealed passwords after it.
   void openSecrets(const std::shared_ptr<Loading>& loading);
+  void openDevicePasswords(const std::shared_ptr<const QList<SealedDevicePassword>>& sealed);
   /// The slot of "lastPassword", "authToken" or "hostPassword", by their order in the file.
   [[nodiscard]] SecretSlot* namedSecret(qsizetype index);
   void finishLoading(const std::shared_ptr<Loading>& loading);
   void notifyAndSave();
   Pending<void> save();
   void runSavePass();
+  void sealDevices(const std::shared_ptr<SavePass>& pass);
   void writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed);
   void finishSaving();
   void setDevicePasswordSlot(const SavedDevice& device);

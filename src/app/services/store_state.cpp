@@ -5,7 +5,8 @@
 namespace quorvane::app {
 
 QString SecretSlot::storedFormFor(const QString& current, const std::optional<QString>& sealed) {
-  if (current.isEmpty()) return unopened ? stored : QString();
+  // A password opened after the pass took its copy of the devices still stands for the one it seals.
+  if (current.isEmpty()) return unopened || !plain.isEmpty() ? stored : QString();
   if (sealed && !sealed->isEmpty()) {
     *this = {current, QLatin1StringView(kSealedPrefix) + *sealed, false};
     return stored;

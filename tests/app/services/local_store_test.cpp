@@ -256,35 +256,77 @@ TEST_F(LocalStoreTest, KeepsADamagedFileAsideBeforeItIsReplaced) {
   EXPECT_EQ(loadedStore()->themeMode(), ThemeMode::Dark) << "the keys before it are loaded";
 }
 
-TEST_F(LocalStoreTest, LoadsAndSavesAHundredThousandDevices) {
+TEST_F(LocalStoreTest, LoadsAHundredThousandDevicesAtOnceAndOpensTheirPasswordsAfter) {
   constexpr int kDevices = 100'000;
   const auto passwordOf = [](int i) { return QStringLiteral("secret-%1").arg(i); };
+  const auto sealedOf = [&](int i) { return (kSealed + EngineDouble::seal(passwordOf(i))).toStdString(); };
   Json devices = Json::array();
   for (int i = 0; i < kDevices; ++i) {
     // Empty passwords and plain ones take no engine to open, sealed ones do.
     const int kind = i % 3;
-    const QString password = kind == 0   ? ""
-                             : kind == 1 ? passwordOf(i)
-                                         : kSealed + EngineDouble::seal(passwordOf(i));
-    devices.push_back({{"id", "lan:10.0.0.1:" + std::to_string(i)}, {"password", password.toStdString()}});
+    const std::string password = kind == 0 ? "" : kind == 1 ? passwordOf(i).toStdString() : sealedOf(i);
+    devices.push_back({{"id", "lan:10.0.0.1:" + std::to_string(i)}, {"password", password}});
   }
-  writeState(Json{{"devices", devices}}.dump());
+  writeState(Json{{"authToken", (kSealed + EngineDouble::seal("token")).toStdString()}, {"devices", devices}}
+                 .dump());
+  // Each device's opening waits for the key store, as it does in the engine.
+  engine_.hold("dpapiUnprotect", [](const QVariant& arguments) {
+    return EngineDouble::open(arguments.toMap().value("cipherB64").toString()).startsWith("secret-");
+  });
 
   auto store = std::make_unique<LocalStore>(RemoteEngine(), [this] { return now_; });
+  QSignalSpy changes(store.get(), &LocalStore::changed);
   const Pending<void> loading = store->init();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 120'000));
-  const QList<SavedDevice> loaded = store->devices();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 60'000));
+  EXPECT_EQ(store->authToken(), "token") << "the first screen's secret comes first";
+  QList<SavedDevice> loaded = store->devices();
   ASSERT_EQ(loaded.size(), kDevices);
-  EXPECT_EQ(loaded.at(kDevices - 1).password, "");
-  EXPECT_EQ(loaded.at(kDevices - 2).password, passwordOf(kDevices - 2)) << "sealed";
   EXPECT_EQ(loaded.at(kDevices - 3).password, passwordOf(kDevices - 3)) << "plain";
-
-  // The plain passwords made the store save at once, every one of them sealed.
-  const Json saved = state();
+  EXPECT_EQ(loaded.at(kDevices - 2).password, "") << "not opened yet";
+  EXPECT_EQ(engine_.waiting(), 1) << "one opening at a time";
+  // The plain passwords made the store save at once: those sealed, the others as the file held them.
+  Json saved = state();
   ASSERT_EQ(saved["devices"].size(), size_t(kDevices));
-  EXPECT_EQ(saved["devices"][kDevices - 2]["password"],
-            (kSealed + EngineDouble::seal(passwordOf(kDevices - 2))).toStdString());
+  EXPECT_EQ(saved["devices"][kDevices - 3]["password"], sealedOf(kDevices - 3));
+  EXPECT_EQ(saved["devices"][kDevices - 2]["password"], sealedOf(kDevices - 2));
+
+  changes.clear();
+  engine_.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 60'000));
+  loaded = store->devices();
+  for (int i = 0; i < kDevices; ++i) {
+    if (loaded.at(i).password != (i % 3 == 0 ? QString() : passwordOf(i))) {
+      ADD_FAILURE() << "device " << i << " has " << loaded.at(i).password.toStdString();
+      break;
+    }
+  }
+  store->setThemeMode(ThemeMode::Dark);
+  flush(*store);
+  saved = state();
+  ASSERT_EQ(saved["devices"].size(), size_t(kDevices));
+  EXPECT_EQ(saved["devices"][kDevices - 2]["password"], sealedOf(kDevices - 2));
+  EXPECT_EQ(saved["devices"][0]["password"], "");
   EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(LocalStoreTest, APasswordGivenBeforeItsOpeningStands) {
+  const auto sealedOf = [](const char* plain) { return (kSealed + EngineDouble::seal(plain)).toStdString(); };
+  writeState(Json{{"devices",
+                   {{{"id", "p2p:111222333"}, {"isP2p", true}, {"password", sealedOf("old")}},
+                    {{"id", "p2p:444555666"}, {"isP2p", true}, {"password", sealedOf("kept")}}}}}
+                 .dump());
+  engine_.hold("dpapiUnprotect");
+  const auto store = loadedStore();
+  store->recordConnection("", "111222333", "", 23800, true, "typed");
+  SavedDevice renamed = store->devices().at(1);
+  renamed.name = "书房";
+  store->upsertDevice(renamed);  // with the password it was shown: none yet
+  engine_.release();
+  flush(*store);
+  EXPECT_EQ(store->devices().at(0).password, "typed");
+  EXPECT_EQ(store->devices().at(1).password, "kept");
+  EXPECT_EQ(state()["devices"][0]["password"], sealedOf("typed"));
+  EXPECT_EQ(state()["devices"][1]["password"], sealedOf("kept"));
 }
 
 TEST_F(LocalStoreTest, AFailedWriteLeavesTheGoodFileAlone) {
@@ -316,6 +358,28 @@ TEST_F(LocalStoreTest, ChangesDuringASaveCostOneMorePass) {
   EXPECT_EQ(state()["acceptedTermsVersion"], 2);
   EXPECT_EQ(state()["closeBehavior"], "tray");
   EXPECT_EQ(state()["dismissedUpdateVersion"], "3.0.0");
+}
+
+TEST_F(LocalStoreTest, ASaveTakesTheDevicesAsTheyStandWhenItReachesThem) {
+  const auto store = loadedStore();
+  store->updateNetworkSettings("123456789", "typed");
+  flush(*store);
+  engine_.forgetCalls();
+  engine_.answer("dpapiProtect", [&](const QVariant& arguments) {
+    const QString plain = arguments.toMap().value("plain").toString();
+    // Added while the pass seals the named secrets.
+    if (plain == "typed" && store->devices().isEmpty())
+      store->recordConnection("书房", "987654321", "", 23800, true, "device-password");
+    return MethodAnswer::of(EngineDouble::seal(plain));
+  });
+  store->setThemeMode(ThemeMode::Dark);
+  flush(*store);
+  QStringList sealed;
+  for (const auto& call : engine_.callsOf("dpapiProtect"))
+    sealed.append(call.arguments.toMap().value("plain").toString());
+  ASSERT_GE(sealed.count("typed"), 2);
+  EXPECT_LT(sealed.indexOf("device-password"), sealed.lastIndexOf("typed"))
+      << "sealed by the pass during which it came, not one pass later: " << sealed.join(", ").toStdString();
 }
 
 TEST_F(LocalStoreTest, RecordsConnectionsNewestFirst) {

@@ -45,7 +45,7 @@ EngineDouble::EngineDouble() {
 
 void EngineDouble::invokeMethod(const QString& method, const QVariant& arguments, Answer answer) {
   calls_.append({method, arguments});
-  if (held_.contains(method)) {
+  if (const auto held = held_.constFind(method); held != held_.constEnd() && (*held)(arguments)) {
     waiting_.emplace_back(Call{method, arguments}, std::move(answer));
     return;
   }

@@ -33,8 +33,12 @@ class EngineDouble final : public app::MethodChannel, public app::EventChannel {
 
   /// Replaces the engine's answer to `method`.
   void answer(const QString& method, Handler handler) { handlers_[method] = std::move(handler); }
-  /// Calls of `method` wait for `release` from now on.
-  void hold(const QString& method) { held_.insert(method); }
+  /// Calls of `method` wait for `release` from now on; with `when`, only those whose arguments it
+  /// accepts.
+  void hold(const QString& method, std::function<bool(const QVariant& arguments)> when = {}) {
+    held_.insert(
+        method, when ? std::move(when) : [](const QVariant&) { return true; });
+  }
   /// Answers the calls that wait, oldest first, and stops holding. The number answered.
   int release();
   [[nodiscard]] int waiting() const { return static_cast<int>(waiting_.size()); }
@@ -62,7 +66,7 @@ class EngineDouble final : public app::MethodChannel, public app::EventChannel {
   app::MethodAnswer answerFor(const QString& method, const QVariant& arguments);
 
   QMap<QString, Handler> handlers_;
-  QSet<QString> held_;
+  QMap<QString, std::function<bool(const QVariant&)>> held_;
   std::deque<std::pair<Call, Answer>> waiting_;
   QList<Call> calls_;
   Sink sink_;
