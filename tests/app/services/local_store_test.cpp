@@ -313,20 +313,29 @@ TEST_F(LocalStoreTest, APasswordGivenBeforeItsOpeningStands) {
   const auto sealedOf = [](const char* plain) { return (kSealed + EngineDouble::seal(plain)).toStdString(); };
   writeState(Json{{"devices",
                    {{{"id", "p2p:111222333"}, {"isP2p", true}, {"password", sealedOf("old")}},
-                    {{"id", "p2p:444555666"}, {"isP2p", true}, {"password", sealedOf("kept")}}}}}
+                    {{"id", "p2p:444555666"}, {"isP2p", true}, {"password", sealedOf("kept")}},
+                    {{"id", "p2p:777888999"}, {"isP2p", true}, {"password", sealedOf("moved")}}}}}
                  .dump());
   engine_.hold("dpapiUnprotect");
   const auto store = loadedStore();
   store->recordConnection("", "111222333", "", 23800, true, "typed");
+  // Both with the password they were shown: none yet.
   SavedDevice renamed = store->devices().at(1);
   renamed.name = "书房";
-  store->upsertDevice(renamed);  // with the password it was shown: none yet
+  store->upsertDevice(renamed);
+  SavedDevice recoded = store->devices().at(2);
+  recoded.id = "p2p:123123123";
+  recoded.deviceId = "123123123";
+  store->rekeyDevice("p2p:777888999", recoded);
   engine_.release();
   flush(*store);
   EXPECT_EQ(store->devices().at(0).password, "typed");
   EXPECT_EQ(store->devices().at(1).password, "kept");
-  EXPECT_EQ(state()["devices"][0]["password"], sealedOf("typed"));
-  EXPECT_EQ(state()["devices"][1]["password"], sealedOf("kept"));
+  const Json written = state()["devices"];
+  EXPECT_EQ(written[0]["password"], sealedOf("typed"));
+  EXPECT_EQ(written[1]["password"], sealedOf("kept"));
+  EXPECT_EQ(written[2]["id"], "p2p:123123123");
+  EXPECT_EQ(written[2]["password"], sealedOf("moved")) << "goes with the device to its new code";
 }
 
 TEST_F(LocalStoreTest, AFailedWriteLeavesTheGoodFileAlone) {
