@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 #include "base/text.h"
 #include "host/media/system_media.h"
 #include "platform/linux/capture/rgb_image.h"
+#include "platform/screen_source.h"
 #include "support/desktop/desktop.h"
 #include "support/desktop/sound_server.h"
 #include "support/video/screening_room.h"
@@ -112,6 +114,88 @@ TEST(Capture, ConvertsInBandsAsOneThreadDoes) {
   for (int plane = 0; plane < 3; ++plane) {
     const size_t bytes = static_cast<size_t>(serial.stride(plane) * serial.rows(plane));
     EXPECT_EQ(std::memcmp(serial.plane(plane), banded.plane(plane), bytes), 0) << plane;
+  }
+}
+
+/// The pictures of one display: the first, and the one that a still screen gives again.
+class DisplayPictures {
+ public:
+  platform::ScreenStream::Callbacks callbacks() {
+    return {.onFrame =
+                [this](const platform::Picture& picture, Instant) {
+                  const std::lock_guard lock(mutex_);
+                  if (!first_) first_ = picture;
+                },
+            .onStill =
+                [this](const platform::Picture& picture, Instant now) {
+                  const std::lock_guard lock(mutex_);
+                  still_ = picture;
+                  stillAt_ = now;
+                },
+            .onStopped = [](std::string_view) {}};
+  }
+  /// The picture of the first still after `since`.
+  std::optional<platform::Picture> stillAfter(Instant since) {
+    std::optional<platform::Picture> found;
+    static_cast<void>(eventually([&] {
+      const std::lock_guard lock(mutex_);
+      if (still_ && stillAt_ > since) found = still_;
+      return found.has_value();
+    }));
+    return found;
+  }
+  std::optional<platform::Picture> first() {
+    static_cast<void>(eventually([&] {
+      const std::lock_guard lock(mutex_);
+      return first_.has_value();
+    }));
+    const std::lock_guard lock(mutex_);
+    return first_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<platform::Picture> first_;
+  std::optional<platform::Picture> still_;
+  Instant stillAt_;
+};
+
+bool samePictures(const platform::Picture& a, const platform::Picture& b) {
+  for (int plane = 0; plane < 3; ++plane) {
+    const size_t bytes = static_cast<size_t>(a.stride(plane) * a.rows(plane));
+    if (a.size() != b.size() || std::memcmp(a.plane(plane), b.plane(plane), bytes) != 0) return false;
+  }
+  return true;
+}
+
+// A stream reads only what was drawn and where the cursor was and is. Tiles at odd places, some over
+// the edge, and a cursor that moves must leave the same picture as reading the whole display at once.
+TEST(Capture, ReadsOnlyWhatChangedAndShowsWhatAWholeReadShows) {
+  Desktop desktop;
+  desktop.paint(kTeal);
+  desktop.showRedSquareCursor(31);
+  const auto source = platform::makeScreenSource();
+  const platform::DisplayInfo display = source->displays().front();
+  const platform::ScreenStream::Options options{
+      .display = display.id, .size = display.size, .minFrameInterval = 5ms, .stillAfter = 150ms};
+  DisplayPictures changing;
+  const auto stream = source->open(options, changing.callbacks());
+  std::minstd_rand random(11);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  for (int round = 0; round < 8; ++round) {
+    for (int tile = 0; tile < 6; ++tile) {
+      desktop.paint({below(1300) - 10, below(740) - 10, 1 + below(150), 1 + below(150)},
+                    static_cast<uint32_t>(random()) & 0xFFFFFF);
+    }
+    if (round % 2 == 1) run({"xdotool", "mousemove", concat(below(1280)), concat(below(720))});
+    const Instant drawn = monotonicNow();
+    const auto shown = changing.stillAfter(drawn);
+    ASSERT_TRUE(shown) << round;
+    DisplayPictures whole;
+    const auto read = source->open(options, whole.callbacks());
+    const auto expected = whole.first();
+    ASSERT_TRUE(expected) << round;
+    EXPECT_TRUE(samePictures(*shown, *expected)) << round;
   }
 }
 

@@ -19,6 +19,10 @@ class CursorOverlay {
   [[nodiscard]] bool update(const DisplayInfo& area);
   /// `image` is a picture of `area`.
   void draw(RgbImage image, const DisplayInfo& area);
+  /// Where `draw` puts the shape, in the pixels of `area`, inside it or not.
+  [[nodiscard]] Rect placeOn(const DisplayInfo& area) const {
+    return {left_ - area.x, top_ - area.y, size_.width, size_.height};
+  }
 
  private:
   void fetchShape();

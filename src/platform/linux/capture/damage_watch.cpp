@@ -12,14 +12,18 @@ DamageWatch::DamageWatch(Display* display) : display_(display) {
   taken_ = XFixesCreateRegion(display, nullptr, 0);
 }
 
-bool DamageWatch::take(const DisplayInfo& area) {
+bool DamageWatch::take(const DisplayInfo& area, std::vector<Rect>& parts) {
   if (!std::exchange(pending_, false)) return false;
   XDamageSubtract(display_, damage_, None, taken_);
   int count = 0;
-  const Handle<XRectangle, XFree> parts(XFixesFetchRegion(display_, taken_, &count));
-  return parts && std::any_of(parts.get(), parts.get() + count, [&](const XRectangle& part) {
-           return area.overlaps(part.x, part.y, {part.width, part.height});
-         });
+  const Handle<XRectangle, XFree> drawn(XFixesFetchRegion(display_, taken_, &count));
+  bool any = false;
+  for (const XRectangle& part : std::span(drawn.get(), drawn ? static_cast<size_t>(count) : 0)) {
+    if (!area.overlaps(part.x, part.y, {part.width, part.height})) continue;
+    parts.push_back({part.x - area.x, part.y - area.y, part.width, part.height});
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace quorvane::platform

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "platform/linux/capture/rgb_image.h"
 #include "platform/screen_source.h"
 
 namespace quorvane::platform {
@@ -14,9 +15,10 @@ class DamageWatch {
   explicit DamageWatch(Display* display);
 
   void onEvent(const XEvent& event) { pending_ = pending_ || event.type == eventBase_ + XDamageNotify; }
-  /// Whether anything was drawn on `area` since the last call. Call it before reading the picture, so
-  /// that what is drawn in between is reported again and not lost.
-  [[nodiscard]] bool take(const DisplayInfo& area);
+  /// Adds to `parts` what was drawn on `area` since the last call, in the area's own pixels, and says
+  /// whether there was any. Call it before reading the picture, so that what is drawn in between is
+  /// reported again and not lost.
+  bool take(const DisplayInfo& area, std::vector<Rect>& parts);
 
  private:
   Display* display_;

@@ -53,16 +53,30 @@ uint8_t* bytesAt(RgbImage image, int x, int y) {
   return reinterpret_cast<uint8_t*>(image.row(y) + x);
 }
 
-/// Rows `top` to `bottom`, both even: chroma comes from pairs of rows.
-void convertRows(RgbImage image, Picture& picture, int top, int bottom) {
+/// Rows `top` to `bottom` of the columns from `left` on, all even: chroma comes from squares of four.
+void convertRows(RgbImage image, Picture& picture, int top, int bottom, int left, int width) {
   assert(image.size == picture.size() && picture.format() == PixelFormat::Sdr8);
-  const auto rowOf = [&](int plane, int y) { return picture.plane(plane) + y * picture.stride(plane); };
-  const int width = image.size.width;
+  const auto rowOf = [&](int plane, int y, int x) {
+    return picture.plane(plane) + y * picture.stride(plane) + x;
+  };
   for (int y = top; y < bottom; y += 2) {
-    lumaRow(image.row(y), rowOf(0, y), width);
-    lumaRow(image.row(y + 1), rowOf(0, y + 1), width);
-    chromaRow(image.row(y), image.row(y + 1), rowOf(1, y / 2), rowOf(2, y / 2), width / 2);
+    lumaRow(image.row(y) + left, rowOf(0, y, left), width);
+    lumaRow(image.row(y + 1) + left, rowOf(0, y + 1, left), width);
+    chromaRow(image.row(y) + left, image.row(y + 1) + left, rowOf(1, y / 2, left / 2),
+              rowOf(2, y / 2, left / 2), width / 2);
   }
+}
+
+void convertRows(RgbImage image, Picture& picture, int top, int bottom) {
+  convertRows(image, picture, top, bottom, 0, image.size.width);
+}
+
+Rect evenAndInside(Rect part, Size size) {
+  const int left = std::clamp(part.x & ~1, 0, size.width);
+  const int top = std::clamp(part.y & ~1, 0, size.height);
+  const int right = std::clamp((part.right() + 1) & ~1, left, size.width);
+  const int bottom = std::clamp((part.bottom() + 1) & ~1, top, size.height);
+  return {left, top, right - left, bottom - top};
 }
 
 int strideOf(RgbImage image) {
@@ -94,6 +108,61 @@ int conversionBands() {
 
 void convertToBt709(RgbImage image, Picture& picture) {
   convertRows(image, picture, 0, image.size.height);
+}
+
+Rect enclosing(const Rect& a, const Rect& b) {
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
+}
+
+std::vector<Rect> coalesce(std::vector<Rect> parts, Size size, int64_t requestPixels) {
+  std::erase_if(parts, [&](Rect& part) {
+    part = evenAndInside(part, size);
+    return part.pixels() == 0;
+  });
+  // The X server hands damage out in bands, many rectangles for a few shapes that overlap; past this
+  // many the pairs cost more to weigh than what they would save.
+  constexpr size_t kMostWeighed = 64;
+  if (parts.size() > kMostWeighed) {
+    Rect all = parts.front();
+    for (const Rect& part : parts) all = enclosing(all, part);
+    return {all};
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < parts.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        const Rect both = enclosing(parts[i], parts[j]);
+        if (both.pixels() - parts[i].pixels() - parts[j].pixels() < requestPixels) {
+          parts[i] = both;
+          parts.erase(parts.begin() + static_cast<ptrdiff_t>(j));
+          joined = true;
+          break;
+        }
+      }
+    }
+  }
+  return parts;
+}
+
+void convertToBt709(RgbImage image, Picture& picture, std::span<const Rect> parts, BandPool& bands) {
+  int64_t pixels = 0;
+  for (const Rect& part : parts) pixels += part.pixels();
+  // About what one thread converts in the time that it takes to wake the others.
+  constexpr int64_t kWorthSharing = 256 * 1024;
+  const auto convertShare = [&](int index, int count) {
+    for (const Rect& part : parts) {
+      const int pairs = part.height / 2;
+      convertRows(image, picture, part.y + 2 * (pairs * index / count),
+                  part.y + 2 * (pairs * (index + 1) / count), part.x, part.width);
+    }
+  };
+  if (pixels < kWorthSharing) {
+    convertShare(0, 1);
+  } else {
+    bands.run(convertShare);
+  }
 }
 
 void convertToBt709(RgbImage image, Picture& picture, BandPool& bands) {

@@ -20,12 +20,20 @@ class ShmGrabber {
 
   /// The area whose corner is at (x, y), valid until the next call. Nothing when it is off the desktop.
   [[nodiscard]] std::optional<RgbImage> grab(int x, int y);
+  /// Reads only `parts` of that area again, into the picture that `grab` gave, and leaves the rest as
+  /// it was. False when this server cannot: read it whole.
+  [[nodiscard]] bool grab(int x, int y, std::span<const Rect> parts);
+
+  /// What the last reads gave.
+  [[nodiscard]] RgbImage picture() const;
 
  private:
   Display* display_;
   Size size_;
   XShmSegmentInfo segment_{};
   XImage image_{};
+  Pixmap pixmap_ = None;  ///< Over the segment, where the server supports it.
+  GC copier_ = nullptr;
 };
 
 }  // namespace quorvane::platform

@@ -97,27 +97,57 @@ class X11ScreenStream final : public ScreenStream {
       cursorIsStale_ = cursorIsStale_ || pointer_.isMotion(event);
       if (event.type >= randrEvents_ && event.type < randrEvents_ + RRNumberEvents) layoutIsStale_ = true;
     }
-    const bool drawn = damage_.take(area_);
+    const bool drawn = damage_.take(area_, drawn_);
     // Asking where the pointer is costs a round trip to the server, so it waits for a reason.
     const bool cursorMoved = std::exchange(cursorIsStale_, !pointer_.sendsEvents()) && cursor_.update(area_);
-    return frameWanted_.exchange(false) || drawn || cursorMoved || layoutIsStale_;
+    // One that is asked for reads the whole display, and so mends what a report may have missed.
+    const bool wanted = frameWanted_.exchange(false);
+    wholeIsStale_ = wholeIsStale_ || wanted;
+    return wanted || drawn || cursorMoved || layoutIsStale_;
   }
 
   void sendFrame() {
     const Instant captured = monotonicNow();
-    RgbImage image = grab();
+    RgbImage image = grabChanged();
     cursor_.draw(image, area_);
+    cursorDrawn_ = cursor_.placeOn(area_);
     if (image.size != options_.size) {
       scaled_.resize(static_cast<size_t>(options_.size.width * options_.size.height));
       const RgbImage whole = std::exchange(image, {scaled_, options_.size});
       scale(whole, image);
+      convertToBt709(image, picture_, bands_);
+    } else if (changed_.empty()) {
+      convertToBt709(image, picture_, bands_);
+    } else {
+      convertToBt709(image, picture_, changed_, bands_);
     }
-    convertToBt709(image, picture_, bands_);
     callbacks_.onFrame(picture_, captured);
 
     stillAt_ = captured + options_.stillAfter;
     // Half a slot of credit lets a source that runs at our own rate be late without losing a frame.
     nextSlot_ = std::max(nextSlot_, captured - options_.minFrameInterval / 2) + options_.minFrameInterval;
+  }
+
+  /// Reads again only what may differ from the last picture: what was drawn, and where the cursor was
+  /// and is. `changed_` holds those parts, or nothing when the whole display was read.
+  [[nodiscard]] RgbImage grabChanged() {
+    std::vector<Rect> parts = std::exchange(drawn_, {});
+    changed_.clear();
+    if (layoutIsStale_ || std::exchange(wholeIsStale_, false)) return grab();
+    parts.push_back(cursorDrawn_);
+    parts.push_back(cursor_.placeOn(area_));
+    // All parts are read in one round trip, so a part costs only the server's handling of a request.
+    constexpr int64_t kRequestPixels = 8 * 1024;
+    changed_ = coalesce(std::move(parts), area_.size, kRequestPixels);
+    int64_t pixels = 0;
+    for (const Rect& part : changed_) pixels += part.pixels();
+    // Beyond half the display, reading it all and converting it in bands is quicker.
+    if (pixels * 2 < int64_t{area_.size.width} * area_.size.height &&
+        grabber_->grab(area_.x, area_.y, changed_)) {
+      return grabber_->picture();
+    }
+    changed_.clear();
+    return grab();
   }
 
   [[nodiscard]] RgbImage grab() {
@@ -146,6 +176,11 @@ class X11ScreenStream final : public ScreenStream {
   CursorOverlay cursor_{display_.get()};
   PointerWatch pointer_{display_.get()};
   bool cursorIsStale_ = true;
+  Rect cursorDrawn_;
+
+  std::vector<Rect> drawn_;    ///< Reported since the last picture.
+  bool wholeIsStale_ = true;   ///< The next picture reads the whole display.
+  std::vector<Rect> changed_;  ///< Read again for the newest picture; empty when all of it was.
 
   bool layoutIsStale_ = true;
   DisplayInfo area_;
