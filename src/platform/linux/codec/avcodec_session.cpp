@@ -62,11 +62,8 @@ int waveThreads() {
 /// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
 /// x265 in rows that follow one another down the picture (wavefront); x265's slices would hold a picture
 /// back. Adaptive quantisation is on because both encoders ignore a quality boost without it, x265 also
-/// at a strength of zero. x264 codes its symbols with CAVLC: arithmetic coding took a third of each
-/// frame's time here, which a picture waits for, where the bit rate stays what rate control allows; the
-/// 8x8 transform, which costs almost nothing, keeps the High profile's gain on detail. x265 shares the
-/// rate buffer out row by row as its threads get there, so a busy machine would change what a picture
-/// looks like, unless the share is made the same on every run.
+/// at a strength of zero. x265 shares the rate buffer out row by row as its threads get there, so a busy
+/// machine would change what a picture looks like, unless the share is made the same on every run.
 void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
@@ -78,8 +75,7 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   if (format == VideoFormat::H264) {
     context.thread_type = FF_THREAD_SLICE;
     context.thread_count = sliceThreads();
-    set("profile", "high");
-    set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=0");
+    set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
   } else {
     set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
                               "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
