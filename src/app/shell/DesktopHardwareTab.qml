@@ -84,7 +84,7 @@ DesktopPageContainer {
             objectName: "pipelineCard"
             width: root.sideBySide ? root.halfWidth : root.contentWidth
             height: root.sideBySide ? topCards.pairHeight : implicitHeight
-            title: "显卡采集与编码流水线"
+            title: "屏幕采集与编码流水线"
             iconName: "gpu-card"
             HardwareInfoRow { width: parent.width; label: "采集管线"; value: "X11 SHM BGRA · XDamage 增量 · BT.709 I420" }
             HardwareInfoRow { objectName: "encoderRow"; width: parent.width; label: "当前编码器"; value: vm.pipelineLabel; mono: true }

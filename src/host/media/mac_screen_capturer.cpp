@@ -86,7 +86,7 @@ std::optional<MacScreenCapturer::Choice> MacScreenCapturer::awaitVirtualDisplay(
 Size MacScreenCapturer::chooseSize(const CaptureRequest& request, Size backing) {
   const Size bounds = cappedBounds(request, backing);
   if (bounds != Size{request.width, request.height}) {
-    log_(kTag, concat("5K/6K Retina protection active (backing=", backing.width, "x", backing.height,
+    log_(kTag, concat("5K/6K high-DPI protection active (backing=", backing.width, "x", backing.height,
                       ") -> capped default stream bounds to ", bounds.width, "x", bounds.height, " (",
                       request.isLan ? "LAN" : "WAN", ")"));
   }

@@ -21,7 +21,7 @@ bool canCapture(platform::ScreenSource& screen) {
 
 std::string describePreCheck(const MacTccPermissionStatus& status, bool supportsVirtualDisplay) {
   return concat(
-      "TCC Pre-check | screen_recording=",
+      "Permission pre-check | screen_recording=",
       status.screenRecordingGranted
           ? "YES"
           : "NO (请检查 X 服务器是否运行、DISPLAY 与 XAUTHORITY 是否可用，然后重启)",

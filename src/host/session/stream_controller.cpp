@@ -132,7 +132,7 @@ void StreamController::acknowledgeAgain() {
 void StreamController::sendTccPermissionStatus() {
   const MacTccPermissionStatus status = machine_.permissions();
   if (status.missingFlags() != 0) {
-    machine_.log("Perm", concat("TCC permission missing on connect | screen_recording=",
+    machine_.log("Perm", concat("Permission missing on connect | screen_recording=",
                                 yesOrNo(status.screenRecordingGranted),
                                 " accessibility=", yesOrNo(status.accessibilityGranted), " flags=0x",
                                 std::hex, int{status.missingFlags()}));

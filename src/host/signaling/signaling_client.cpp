@@ -17,7 +17,7 @@ constexpr Micros kConnectTimeout = 15s;
 
 /// This agent shares no files: it answers every file request with this, so that the viewer's file
 /// sheet says so at once instead of waiting for an answer that never comes.
-constexpr std::string_view kNoFileSharing = "这台电脑不共享文件";
+constexpr std::string_view kNoFileSharing = "远程电脑不共享文件";
 
 /// Both messages that the agent sends say how to reach it.
 std::string announcement(nlohmann::json message, const Reachability& reachability) {

@@ -52,7 +52,7 @@ TEST_F(AgentOutput, RefusesEveryFileRequestAtOnce) {
     EXPECT_EQ(
         nlohmann::json::parse(received.text),
         nlohmann::json(
-            {{"type", "file_resp"}, {"req_id", requestId}, {"ok", false}, {"error", "这台电脑不共享文件"}}))
+            {{"type", "file_resp"}, {"req_id", requestId}, {"ok", false}, {"error", "远程电脑不共享文件"}}))
         << op;
   }
 }

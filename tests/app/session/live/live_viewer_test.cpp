@@ -66,7 +66,7 @@ TEST_F(LiveViewer, TheFileBrowserSaysAtOnceThatThisComputerSharesNoFiles) {
   browser->loadRoots();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !browser->loading() && !browser->errorText().isEmpty(); }, 20'000));
-  EXPECT_EQ(browser->errorText(), QStringLiteral("这台电脑不共享文件"));
+  EXPECT_EQ(browser->errorText(), QStringLiteral("远程电脑不共享文件"));
   EXPECT_LT(asked.elapsed(), 5'000) << "the refusal, not a time-out";
 }
 
