@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "engine/recording_parts.h"
@@ -290,6 +295,100 @@ TEST(EngineMethods, LogsThroughTheChannel) {
   EXPECT_TRUE(lines[2].endsWith("] [Apple] Decoder blacklist acknowledged (2 entries; libavcodec native)"));
   EXPECT_EQ(channel.call("getLogPath").value,
             QString::fromStdString((channel.folder.path() / "client.log").string()));
+}
+
+/// Holds every lookup of the key store until opened; one that waited its whole limit is counted.
+/// Made before the engine, so that it outlives the key store's thread.
+class KeyStoreGate {
+ public:
+  void holdUp(MemorySecretStore& store) {
+    store.beforeFind = [this] {
+      std::unique_lock lock(mutex_);
+      if (!changed_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; })) ++timedOut_;
+    };
+  }
+  void open() {
+    const std::scoped_lock lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  [[nodiscard]] int timedOut() {
+    const std::scoped_lock lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int timedOut_ = 0;
+};
+
+/// Waits up to five seconds for `done`, running the event loop meanwhile.
+bool waitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+TEST(EngineMethods, SealsAndOpensOffTheWindowThreadAnsweringInTheOrderAsked) {
+  KeyStoreGate gate;
+  Channel channel;
+  gate.holdUp(channel.secrets);
+  std::vector<QString> answers;
+  const auto ask = [&](const char* method, const QVariantMap& arguments) {
+    channel.methods.invokeMethod(method, arguments, [&answers](const MethodAnswer& given) {
+      EXPECT_TRUE(given.isValue());
+      answers.push_back(given.value.toString());
+    });
+  };
+  const std::vector<QString> plain = {"first", "second", "", "third"};
+  for (const QString& text : plain) ask("dpapiProtect", with({{"plain", text}}));
+  // The key store is held up, yet the window thread goes on answering.
+  EXPECT_TRUE(channel.callNow("getInitialDeepLink").has_value());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(answers.empty()) << "no answer before the key store gives one";
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return answers.size() == plain.size(); }));
+  EXPECT_EQ(gate.timedOut(), 0) << "the caller waited for the key store";
+
+  const std::vector<QString> sealed = std::exchange(answers, {});
+  for (const QString& text : sealed) ask("dpapiUnprotect", with({{"cipherB64", text}}));
+  ask("dpapiUnprotect", with({{"cipherB64", "not sealed"}}));
+  ASSERT_TRUE(waitFor([&] { return answers.size() == plain.size() + 1; }));
+  EXPECT_EQ(answers.back(), "") << "a text that is not sealed opens to nothing";
+  answers.pop_back();
+  EXPECT_EQ(answers, plain) << "each answer in the place of its call";
+}
+
+TEST(EngineMethods, AnswersASealingOnlyAfterTheCallReturns) {
+  Channel channel;
+  const auto now = channel.callNow("dpapiProtect", with({{"plain", "secret"}}));
+  EXPECT_FALSE(now.has_value());
+  std::optional<MethodAnswer> sealed;
+  channel.methods.invokeMethod("dpapiProtect", with({{"plain", "secret"}}),
+                               [&sealed](MethodAnswer given) { sealed = std::move(given); });
+  ASSERT_TRUE(waitFor([&] { return sealed.has_value(); }));
+  const QString text = sealed->value.toString();
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_NE(text, "secret");
+  EXPECT_EQ(channel.sealer.unprotect(text), "secret");
+}
+
+TEST(EngineMethods, CanGoWithSealingStillQueued) {
+  KeyStoreGate gate;
+  auto channel = std::make_unique<Channel>();
+  gate.holdUp(channel->secrets);
+  auto answered = std::make_shared<int>(0);
+  for (int i = 0; i < 3; ++i) {
+    channel->methods.invokeMethod("dpapiProtect", with({{"plain", "secret"}}),
+                                  [answered](const MethodAnswer&) { ++*answered; });
+  }
+  gate.open();
+  channel.reset();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(*answered, 0) << "no answer comes from an engine that is gone";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,11 @@ class MemorySecretStore final : public platform::SecretStore {
   bool unavailable = false;
   bool refusesWrites = false;
   int writes = 0;
+  /// Runs first in every lookup, on the caller's thread: a test holds the key store up here.
+  std::function<void()> beforeFind;
 
   platform::SecretLookup find(const std::string& service, const std::string& account) override {
+    if (beforeFind) beforeFind();
     if (unavailable) return {.outcome = platform::SecretLookup::Outcome::Unavailable};
     const auto item = items.find({service, account});
     if (item == items.end()) return {.outcome = platform::SecretLookup::Outcome::Missing};

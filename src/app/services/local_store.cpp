@@ -1,6 +1,8 @@
 #include "app/services/local_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/services/state_file_format.h"
@@ -82,9 +84,14 @@ LocalStore::LocalStore(RemoteEngine engine, Clock clock, QObject* parent)
     : QObject(parent),
       engine_(std::move(engine)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
-      writer_(std::make_unique<StateWriter>()) {}
+      writer_(std::make_unique<StateWriter>()) {
+  // The engine still answers here, and no longer once the event loop has ended.
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, &LocalStore::finishPendingSave);
+}
 
 LocalStore::~LocalStore() {
+  finishPendingSave();
   // Writes still queued finish here, while the store can still be told of them.
   writer_.reset();
 }
@@ -176,14 +183,16 @@ void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading) {
   askInTurn<std::optional<QString>>(this, 0, kNamedSecrets, ask, take,
                                     [this, loading, sealedDevices, deviceSlots] {
                                       state_ = loading->read.state;
+                                      placesStale_ = true;
                                       secrets_.devices = deviceSlots;
                                       finishLoading(loading);
                                       openDevicePasswords(sealedDevices);
                                     });
 }
 
-void LocalStore::openDevicePasswords(const std::shared_ptr<const QList<SealedDevicePassword>>& sealed) {
+void LocalStore::openDevicePasswords(const std::shared_ptr<QList<SealedDevicePassword>>& sealed) {
   auto opened = std::make_shared<qsizetype>(0);
+  opening_ = sealed;
   const auto ask = [this, sealed](qsizetype i) {
     return engine_.unprotectSecret(sealed->at(i).raw.mid(int(sizeof(kSealedPrefix) - 1)));
   };
@@ -194,9 +203,8 @@ void LocalStore::openDevicePasswords(const std::shared_ptr<const QList<SealedDev
     QList<SavedDevice>& devices = state_.devices;
     qsizetype place = entry.place;
     if (place >= devices.size() || devices.at(place).id != entry.id) {
-      const auto found = std::ranges::find(devices, entry.id, &SavedDevice::id);
-      if (found == devices.end()) return;
-      place = found - devices.begin();
+      place = placeOf(entry.id);
+      if (place < 0) return;
     }
     // A password given since, or a device saved anew under that id, stands.
     const auto slot = secrets_.devices.find(entry.id);
@@ -207,7 +215,8 @@ void LocalStore::openDevicePasswords(const std::shared_ptr<const QList<SealedDev
     *slot = {*plain, entry.raw, false};
     ++*opened;
   };
-  askInTurn<std::optional<QString>>(this, 0, sealed->size(), ask, take, [this, opened] {
+  askInTurn<std::optional<QString>>(this, 0, sealed->size(), ask, take, [this, sealed, opened] {
+    if (opening_ == sealed) opening_.reset();
     if (*opened > 0) emit changed();
   });
 }
@@ -400,7 +409,15 @@ void LocalStore::rekeyDevice(const QString& oldId, const SavedDevice& device) {
   const SecretSlot carried = secrets_.devices.value(oldId);
   secrets_.devices.remove(oldId);
   secrets_.devices.remove(device.id);
-  if (device.password.isEmpty() && carried.unopened) secrets_.devices.insert(device.id, carried);
+  if (device.password.isEmpty() && carried.unopened) {
+    secrets_.devices.insert(device.id, carried);
+    // Its opening, still to come, finds it under its new id.
+    if (opening_) {
+      for (SealedDevicePassword& entry : *opening_) {
+        if (entry.id == oldId) entry.id = device.id;
+      }
+    }
+  }
   notifyAndSave();
 }
 
@@ -508,6 +525,7 @@ void LocalStore::setCloseBehavior(const QString& behavior) {
 }
 
 void LocalStore::notifyAndSave() {
+  placesStale_ = true;
   emit changed();
   (void)save();
 }
@@ -544,7 +562,8 @@ void LocalStore::runSavePass() {
   };
   const auto take = [this, pass](qsizetype i, const std::optional<QString>& sealed) {
     QString* forms[] = {&pass->sealed.lastPassword, &pass->sealed.authToken, &pass->sealed.hostPassword};
-    *forms[i] = namedSecret(i)->storedFormFor(pass->asked, sealed);
+    const QString live[] = {state_.lastPassword, state_.authToken, state_.hostPassword};
+    *forms[i] = storedForm(namedSecret(i), pass->asked, live[i], sealed);
   };
   askInTurn<std::optional<QString>>(this, 0, kNamedSecrets, ask, take, [this, pass] { sealDevices(pass); });
 }
@@ -556,8 +575,17 @@ void LocalStore::sealDevices(const std::shared_ptr<SavePass>& pass) {
     return engine_.protectSecret(pass->asked);
   };
   const auto take = [this, pass](qsizetype i, const std::optional<QString>& sealed) {
-    SecretSlot& slot = secrets_.devices[pass->devices.at(i).id];
-    pass->sealed.devicePasswords.append(slot.storedFormFor(pass->asked, sealed));
+    const QString& id = pass->devices.at(i).id;
+    // The device as it stands now: removed, given another password, or opened since the copy.
+    const qsizetype place = placeOf(id);
+    const QString live = place < 0 ? QString() : state_.devices.at(place).password;
+    SecretSlot* slot = nullptr;
+    if (place >= 0 && live == pass->asked) {
+      slot = &secrets_.devices[id];
+    } else if (const auto found = secrets_.devices.find(id); found != secrets_.devices.end()) {
+      slot = &*found;
+    }
+    pass->sealed.devicePasswords.append(storedForm(slot, pass->asked, live, sealed));
   };
   askInTurn<std::optional<QString>>(this, 0, pass->devices.size(), ask, take,
                                     [this, pass] { writePass(pass->devices, pass->sealed); });
@@ -577,6 +605,36 @@ void LocalStore::finishSaving() {
   saving_ = false;
   const auto waiters = std::exchange(saveWaiters_, {});
   for (const auto& waiter : waiters) waiter->finish();
+  if (finishing_ != nullptr) finishing_->quit();
+}
+
+void LocalStore::finishPendingSave() {
+  if (!saving_ || finishing_ != nullptr || QCoreApplication::instance() == nullptr) return;
+  QEventLoop loop;
+  finishing_ = &loop;
+  QTimer::singleShot(kFinishSaveLimitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  finishing_ = nullptr;
+}
+
+QString LocalStore::storedForm(SecretSlot* slot, const QString& asked, const QString& live,
+                               const std::optional<QString>& sealed) {
+  if (slot == nullptr) return {};
+  // Changed while it was sealed: the answer stands for it no longer, and the next pass seals it.
+  return live == asked ? slot->storedFormFor(asked, sealed) : slot->storedFormFor(live, std::nullopt);
+}
+
+qsizetype LocalStore::placeOf(const QString& id) {
+  const QList<SavedDevice>& devices = state_.devices;
+  if (placesStale_) {
+    placeById_.clear();
+    placeById_.reserve(devices.size());
+    // From the end, so that the first of the same id stays.
+    for (qsizetype i = devices.size() - 1; i >= 0; --i) placeById_.insert(devices.at(i).id, i);
+    placesStale_ = false;
+  }
+  const qsizetype place = placeById_.value(id, -1);
+  return place >= 0 && place < devices.size() && devices.at(place).id == id ? place : -1;
 }
 
 }  // namespace quorvane::app

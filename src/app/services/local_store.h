@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -49,7 +51,11 @@ class LocalStore : public QObject {
   static constexpr int kMaxPopupSeenDates = 64;
   static constexpr int kTermsVersion = 2;
 
+  /// The longest that quitting waits for a save still sealing.
+  static constexpr int kFinishSaveLimitMs = 10'000;
+
   explicit LocalStore(RemoteEngine engine, Clock clock = {}, QObject* parent = nullptr);
+  /// Finishes a save still sealing, as quitting does.
   ~LocalStore() override;
 
   /// Loads the state file; completes when loading and any re-save are done. Never fails.
@@ -139,7 +145,7 @@ class LocalStore : public QObject {
   void load(const std::shared_ptr<Loading>& loading);
   /// The named secrets, before loading completes; the devices' sealed passwords after it.
   void openSecrets(const std::shared_ptr<Loading>& loading);
-  void openDevicePasswords(const std::shared_ptr<const QList<SealedDevicePassword>>& sealed);
+  void openDevicePasswords(const std::shared_ptr<QList<SealedDevicePassword>>& sealed);
   /// The slot of "lastPassword", "authToken" or "hostPassword", by their order in the file.
   [[nodiscard]] SecretSlot* namedSecret(qsizetype index);
   void finishLoading(const std::shared_ptr<Loading>& loading);
@@ -149,6 +155,13 @@ class LocalStore : public QObject {
   void sealDevices(const std::shared_ptr<SavePass>& pass);
   void writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed);
   void finishSaving();
+  /// Waits, within `kFinishSaveLimitMs`, until the save under way and any it calls for are written.
+  void finishPendingSave();
+  /// The file form of a secret whose sealing for `asked` gave `sealed`, given its value now.
+  [[nodiscard]] static QString storedForm(SecretSlot* slot, const QString& asked, const QString& live,
+                                          const std::optional<QString>& sealed);
+  /// The place of the first device with that id, or -1.
+  [[nodiscard]] qsizetype placeOf(const QString& id);
   void setDevicePasswordSlot(const SavedDevice& device);
   [[nodiscard]] QString todayKey() const;
 
@@ -158,6 +171,11 @@ class LocalStore : public QObject {
   SecretBook secrets_;
   std::unique_ptr<StateWriter> writer_;
   QString filePath_;  ///< Empty until `init` has found the folder.
+  /// The devices' sealed passwords still being opened, each under its device's id now.
+  std::shared_ptr<QList<SealedDevicePassword>> opening_;
+  QHash<QString, qsizetype> placeById_;  ///< First place of each id, rebuilt after a change.
+  bool placesStale_ = true;
+  QEventLoop* finishing_ = nullptr;  ///< While quitting waits for the save.
   bool saving_ = false;
   bool saveAgain_ = false;
   QList<std::shared_ptr<QPromise<void>>> saveWaiters_;

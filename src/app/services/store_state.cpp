@@ -5,8 +5,8 @@
 namespace quorvane::app {
 
 QString SecretSlot::storedFormFor(const QString& current, const std::optional<QString>& sealed) {
-  // A password opened after the pass took its copy of the devices still stands for the one it seals.
-  if (current.isEmpty()) return unopened || !plain.isEmpty() ? stored : QString();
+  // A value not opened yet is written as the file held it; an empty secret is written as nothing.
+  if (current.isEmpty()) return unopened ? stored : QString();
   if (sealed && !sealed->isEmpty()) {
     *this = {current, QLatin1StringView(kSealedPrefix) + *sealed, false};
     return stored;

@@ -58,7 +58,8 @@ struct SecretSlot {
   void follow(const QString& newPlain) {
     if (newPlain != plain) *this = {};
   }
-  /// The file form for `current`, given what sealing it gave (nothing when it failed).
+  /// The file form for `current`, given what sealing it gave (nothing when it failed or was not
+  /// asked).
   [[nodiscard]] QString storedFormFor(const QString& current, const std::optional<QString>& sealed);
 };
 

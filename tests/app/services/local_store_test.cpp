@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/services/engine_double/engine_double.h"
@@ -331,11 +332,100 @@ TEST_F(LocalStoreTest, APasswordGivenBeforeItsOpeningStands) {
   flush(*store);
   EXPECT_EQ(store->devices().at(0).password, "typed");
   EXPECT_EQ(store->devices().at(1).password, "kept");
+  EXPECT_EQ(store->devices().at(2).password, "moved") << "opened under its new code";
   const Json written = state()["devices"];
   EXPECT_EQ(written[0]["password"], sealedOf("typed"));
   EXPECT_EQ(written[1]["password"], sealedOf("kept"));
   EXPECT_EQ(written[2]["id"], "p2p:123123123");
   EXPECT_EQ(written[2]["password"], sealedOf("moved")) << "goes with the device to its new code";
+}
+
+TEST_F(LocalStoreTest, ASecretClearedWhileItIsSealedLeavesTheFile) {
+  const SavedDevice device{.id = "p2p:111222333", .isP2p = true, .deviceId = "111222333", .password = "pw"};
+  struct Case {
+    const char* name;
+    QString held;  ///< The secret whose sealing waits while it is cleared.
+    std::function<void(LocalStore&)> clear;
+    std::function<Json(const Json&)> written;
+  };
+  const auto devicePassword = [](const Json& file) { return file["devices"][0]["password"]; };
+  const Case cases[] = {
+      {"signed out", "T", [](LocalStore& store) { store.setAuthSession({}, {}, {}); },
+       [](const Json& file) { return file["authToken"]; }},
+      {"password cleared", "pw",
+       [&](LocalStore& store) {
+         SavedDevice cleared = device;
+         cleared.password.clear();
+         store.upsertDevice(cleared);
+       },
+       devicePassword},
+      {"removed and saved again without it", "pw",
+       [&](LocalStore& store) {
+         store.removeDevice(device.id);
+         SavedDevice bare = device;
+         bare.password.clear();
+         store.upsertDevice(bare);
+       },
+       devicePassword},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(statePath());
+    const auto store = loadedStore();
+    store->setAuthSession("T", "13800000000", "小明");
+    store->upsertDevice(device);
+    flush(*store);
+    engine_.hold("dpapiProtect", [&](const QVariant& arguments) {
+      return arguments.toMap().value("plain").toString() == test.held;
+    });
+    store->setThemeMode(ThemeMode::Dark);
+    ASSERT_EQ(engine_.waiting(), 1);
+    test.clear(*store);
+    engine_.release();
+    flush(*store);
+    store->setThemeMode(ThemeMode::Light);
+    flush(*store);
+    EXPECT_EQ(test.written(state()), "");
+    EXPECT_FALSE(QString::fromStdString(stateText()).contains(kSealed + EngineDouble::seal(test.held)));
+    EXPECT_EQ(loadedStore()->authToken(), test.held == "T" ? "" : "T");
+  }
+}
+
+TEST_F(LocalStoreTest, APasswordOpenedDuringASaveIsWrittenAsTheFileHeldIt) {
+  const std::string sealedKept = (kSealed + EngineDouble::seal("kept")).toStdString();
+  writeState(Json{{"devices",
+                   {{{"id", "p2p:111222333"}, {"isP2p", true}, {"password", ""}},
+                    {{"id", "p2p:444555666"}, {"isP2p", true}, {"password", sealedKept}}}}}
+                 .dump());
+  engine_.hold("dpapiUnprotect");
+  const auto store = loadedStore();
+  SavedDevice first = store->devices().at(0);
+  first.password = "typed";
+  store->upsertDevice(first);
+  flush(*store);
+  engine_.hold("dpapiProtect",
+               [](const QVariant& arguments) { return arguments.toMap().value("plain") == "typed"; });
+  // This pass copies the second device before its password is opened, then the opening comes first.
+  const Pending<void> saved = store->acceptTerms();
+  ASSERT_EQ(engine_.waiting(), 2);
+  engine_.release();
+  await(saved);
+  EXPECT_EQ(store->devices().at(1).password, "kept");
+  EXPECT_EQ(state()["devices"][1]["password"], sealedKept);
+}
+
+TEST_F(LocalStoreTest, GoingFinishesTheSaveStillSealing) {
+  auto store = loadedStore();
+  engine_.hold("dpapiProtect");
+  store->updateNetworkSettings("123456789", "typed");
+  ASSERT_EQ(engine_.waiting(), 1);
+  store->setThemeMode(ThemeMode::Dark);
+  // The key store answers only once the store is going.
+  QTimer::singleShot(0, [this] { engine_.release(); });
+  store.reset();
+  const Json file = state();
+  EXPECT_EQ(file["lastPassword"], (kSealed + EngineDouble::seal("typed")).toStdString());
+  EXPECT_EQ(file["themeMode"], "dark") << "the change made during the save";
 }
 
 TEST_F(LocalStoreTest, AFailedWriteLeavesTheGoodFileAlone) {
