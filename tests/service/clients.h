@@ -1,6 +1,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -91,6 +92,27 @@ inline void sendAll(int socket, std::string_view bytes) {
 [[nodiscard]] inline bool explainsInChinese(const json& reply) {
   const auto lead = static_cast<uint8_t>(reply.value("error", "").c_str()[0]);
   return lead >= 0xE4 && lead <= 0xE9;
+}
+
+/// A host that upgrades and registers by hand from `source`, and then answers no ping.
+inline UniqueFd registerDeafHost(const RunningService& service, const std::string& token,
+                                 const std::string& source = "127.0.0.1") {
+  UniqueFd socket = connectTo(service, source);
+  sendAll(socket.get(),
+          "GET /ws HTTP/1.1\r\nHost: service\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  std::array<char, 512> upgraded{};
+  EXPECT_GT(recv(socket.get(), upgraded.data(), upgraded.size() - 1, 0), 0);
+  EXPECT_THAT(upgraded.data(), testing::StartsWith("HTTP/1.1 101"));
+  const std::string text = registration(token).dump();
+  constexpr size_t kShortestWithTwoLengthBytes = 126;
+  EXPECT_GE(text.size(), kShortestWithTwoLengthBytes);
+  // A final text frame, masked with zeros so that the text stands as it is.
+  std::string frame = {'\x81', static_cast<char>(0x80 | kShortestWithTwoLengthBytes),
+                       static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)};
+  frame += std::string(4, '\0') + text;
+  sendAll(socket.get(), frame);
+  return socket;
 }
 
 /// A WebSocket to the service that speaks JSON.

@@ -34,26 +34,6 @@ TEST(Connections, AClientThatKeepsTheServiceWaitingIsLetGoButAHostIsNot) {
   EXPECT_EQ(host.receive().at("type"), "peer_pair");
 }
 
-/// A host that upgrades and registers by hand, and then answers no ping.
-UniqueFd registerDeafHost(const RunningService& service, const std::string& token) {
-  UniqueFd socket = connectTo(service);
-  sendAll(socket.get(),
-          "GET /ws HTTP/1.1\r\nHost: service\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-  std::array<char, 512> upgraded{};
-  EXPECT_GT(recv(socket.get(), upgraded.data(), upgraded.size() - 1, 0), 0);
-  EXPECT_THAT(upgraded.data(), StartsWith("HTTP/1.1 101"));
-  const std::string text = registration(token).dump();
-  constexpr size_t kShortestWithTwoLengthBytes = 126;
-  EXPECT_GE(text.size(), kShortestWithTwoLengthBytes);
-  // A final text frame, masked with zeros so that the text stands as it is.
-  std::string frame = {'\x81', static_cast<char>(0x80 | kShortestWithTwoLengthBytes),
-                       static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)};
-  frame += std::string(4, '\0') + text;
-  sendAll(socket.get(), frame);
-  return socket;
-}
-
 TEST(Connections, AHostThatAnswersNoPingGoesOffline) {
   const RunningService service({"--timeout", "1"});
   const std::string owner = service.signUp();
@@ -126,15 +106,15 @@ TEST(Connections, ASignalingSocketThatNeverIntroducesItselfIsClosedWhateverItSen
   EXPECT_EQ(host.receive().at("type"), "peer_pair");
 }
 
-/// How long one request takes from `source`, on a connection of its own, and whether it was answered.
-std::pair<Micros, bool> timedExchange(const RunningService& service, const std::string& source,
-                                      std::string_view request) {
+/// How long one request takes from `source`, on a connection of its own, and the start of the reply.
+std::pair<Micros, std::string> timedExchange(const RunningService& service, const std::string& source,
+                                             std::string_view request) {
   const Instant start = monotonicNow();
   const UniqueFd socket = connectTo(service, source);
-  if (socket.get() < 0) return {monotonicNow() - start, false};
+  if (socket.get() < 0) return {monotonicNow() - start, ""};
   sendAll(socket.get(), request);
-  const bool answered = untilHangUp(socket.get()).value_or("").starts_with("HTTP/1.1 200");
-  return {monotonicNow() - start, answered};
+  std::string reply = untilHangUp(socket.get()).value_or("");
+  return {monotonicNow() - start, reply.substr(0, reply.find("\r\n"))};
 }
 
 Micros percentile(std::vector<Micros> times, double share) {
@@ -142,31 +122,62 @@ Micros percentile(std::vector<Micros> times, double share) {
   return times.at(static_cast<size_t>(share * static_cast<double>(times.size() - 1)));
 }
 
+std::string post(std::string_view path, const json& body) {
+  const std::string text = body.dump();
+  return concat("POST ", path, " HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: ", text.size(),
+                "\r\nConnection: close\r\n\r\n", text);
+}
+
 TEST(Connections, PicturesAndPasswordsLeaveTheLoopFreeForPlainRequests) {
   const RunningService service;
+  service.signUp();
+  // Right and wrong passwords and unknown phones: each of them is hashed.
+  constexpr int kSignIns = 45;
+  std::vector<std::string> signIns;
+  for (int i = 0; i < kSignIns; ++i) {
+    const char* phone = i % 3 == 2 ? "13900000000" : "13800000000";
+    const char* password = i % 3 == 0 ? ServiceClient::kPassword : "a wrong password";
+    signIns.push_back(
+        post("/api/auth/login",
+             {{"phone", phone}, {"password", password}, {"captchaVerification", service.passCaptcha()}}));
+  }
+
   constexpr int kThreads = 12;
   constexpr int kSourcesEach = 13;  // About 150 in all.
+  constexpr int kSigners = 3;
   std::atomic<bool> done = false;
+  std::atomic<size_t> nextSignIn = 0;
   std::mutex mutex;
-  std::vector<Micros> puzzles;
+  std::vector<Micros> puzzles, passwords;
   {
     std::vector<std::jthread> crowd;
     for (int thread = 0; thread < kThreads; ++thread) {
       crowd.emplace_back([&, thread] {
         for (int i = 0; !done; ++i) {
-          const auto [time, answered] =
+          const auto [time, status] =
               timedExchange(service, concat("127.0.", thread + 1, ".", i % kSourcesEach + 1),
                             "POST /captcha/get HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
           const std::scoped_lock lock(mutex);
-          if (answered) puzzles.push_back(time);
+          if (status.starts_with("HTTP/1.1 200")) puzzles.push_back(time);
+        }
+      });
+    }
+    for (int thread = 0; thread < kSigners; ++thread) {
+      crowd.emplace_back([&] {
+        for (size_t next = 0; !done && (next = nextSignIn++) < signIns.size();) {
+          // A source each, so that none is refused for guessing.
+          const auto [time, status] = timedExchange(service, concat("127.0.100.", next + 1), signIns[next]);
+          const std::scoped_lock lock(mutex);
+          EXPECT_THAT(status, testing::AnyOf("HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized")) << next;
+          passwords.push_back(time);
         }
       });
     }
     std::vector<Micros> plain;
     for (int i = 0; i < 200; ++i) {
-      const auto [time, answered] =
+      const auto [time, status] =
           timedExchange(service, "127.0.0.1", concat(kRequestHead, "Connection: close\r\n\r\n"));
-      EXPECT_TRUE(answered);
+      EXPECT_THAT(status, StartsWith("HTTP/1.1 200"));
       plain.push_back(time);
       std::this_thread::sleep_for(5ms);
     }
@@ -174,13 +185,18 @@ TEST(Connections, PicturesAndPasswordsLeaveTheLoopFreeForPlainRequests) {
     crowd.clear();
 
     const std::scoped_lock lock(mutex);
-    ASSERT_GT(puzzles.size(), 20U);  // Enough that the workers were busy throughout.
+    // Enough that the workers were busy throughout.
+    ASSERT_GT(puzzles.size(), 20U);
+    ASSERT_GT(passwords.size(), 20U);
     const Micros plainP99 = percentile(plain, 0.99);
     const Micros puzzleMedian = percentile(puzzles, 0.5);
-    std::cout << "plain p99 " << plainP99.count() << " us, puzzle median " << puzzleMedian.count() << " us\n";
-    // On the loop, a plain request queues behind the pictures and waits about as long as they do; with
-    // the workers it waits for none of them. Relative, so that it holds in every build.
+    const Micros passwordMedian = percentile(passwords, 0.5);
+    std::cout << "plain p99 " << plainP99.count() << " us, puzzle median " << puzzleMedian.count()
+              << " us, sign-in median " << passwordMedian.count() << " us\n";
+    // On the loop, a plain request queues behind the pictures and hashes and waits about as long as they
+    // do; with the workers it waits for none of them. Relative, so that it holds in every build.
     EXPECT_LT(plainP99 * 2, puzzleMedian);
+    EXPECT_LT(plainP99 * 2, passwordMedian);
   }
 }
 

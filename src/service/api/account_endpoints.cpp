@@ -99,7 +99,7 @@ Json signIn(const Call& call) {
   requireCaptcha(call);
   return sessionPayload(
       call, call.service.accounts.signIn(trimmedField(call, "phone"), textField(call.body, "password"),
-                                         call.request.source, call.now));
+                                         call.request.source, call.now, call.groundwork.check));
 }
 
 Json signOut(const Call& call) {
