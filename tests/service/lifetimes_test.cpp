@@ -6,6 +6,7 @@
 #include "service/api/api.h"
 #include "service/common/json.h"
 #include "service/common/secrets.h"
+#include "service/common/source_key.h"
 #include "service/relay/relay_table.h"
 #include "service/service.h"
 #include "support/service/captcha_solver.h"
@@ -101,6 +102,36 @@ TEST_F(Lifetimes, WrongAccountPasswordsCloseSignInForAWhileToTheGuesserOnly) {
   EXPECT_NO_THROW(signIn("guesser", "secret", start + 5min));
 }
 
+TEST_F(Lifetimes, AnIpv6GuesserCountsAsOneSourceAcrossItsNetwork) {
+  const auto signIn = [&](const std::string& source, const char* password) {
+    return service.accounts.signIn("13800000000", password, source, start);
+  };
+  for (int guess = 0; guess < 5; ++guess) {
+    EXPECT_THROW(signIn(concat("2001:db8:0:7::", guess + 1), "a guess"), Refusal);
+  }
+  EXPECT_THROW(signIn("2001:db8:0:7:ffff::1", "secret"), Refusal);
+  EXPECT_NO_THROW(signIn("2001:db8:0:8::1", "secret"));
+}
+
+struct SourceCase {
+  const char* address;
+  const char* key;
+};
+
+const SourceCase kSources[] = {
+    {"192.0.2.7", "192.0.2.7"},
+    {"::ffff:192.0.2.7", "192.0.2.7"},
+    {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+    {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+    {"::1", "::/64"},
+    {"guesser", "guesser"},
+};
+
+TEST(SourceKey, CountsIpv4ByAddressAndIpv6ByNetwork) {
+  for (const SourceCase& row : kSources)
+    EXPECT_EQ(sourceKey(std::string(row.address)), row.key) << row.address;
+}
+
 TEST_F(Lifetimes, ASessionLastsWhileItIsUsedAndEndsAfterAMonthUnused) {
   const auto readProfile = [&](WallTime now) {
     return answer(service, {.method = "GET", .target = "/api/auth/me", .authorization = "Bearer " + token},
@@ -116,6 +147,19 @@ TEST_F(Lifetimes, ASessionLastsWhileItIsUsedAndEndsAfterAMonthUnused) {
   EXPECT_EQ(expired.status, Status::Unauthorized);
   EXPECT_EQ(parseRequest(expired.body).at("error"), "登录已失效，请重新登录");
   EXPECT_EQ(readProfile(start).status, Status::Unauthorized);
+}
+
+TEST_F(Lifetimes, AHostThatStaysOnlineKeepsItsSessionInUse) {
+  WallTime now = start;
+  for (int month = 0; month < 3; ++month) {
+    now += Accounts::kSessionIdleLifetime - 1h;
+    service.signaling.expire(now);
+  }
+  EXPECT_NO_THROW(std::ignore = service.accounts.require(token, now + 1h));
+  service.signaling.onClosed(host, now + 1h);
+  service.signaling.expire(now + Accounts::kSessionIdleLifetime);
+  EXPECT_THROW(std::ignore = service.accounts.require(token, now + Accounts::kSessionIdleLifetime + 2h),
+               Refusal);
 }
 
 TEST(Upgrade, SessionsOfAnOlderDatabaseLiveOn) {
@@ -174,10 +218,11 @@ TEST_F(Lifetimes, TheLogAllowanceStartsAgainEachDay) {
 
 class RelayRoutes : public testing::Test {
  protected:
-  void connect(const RelayAddress& viewerEnd) {
+  uint32_t connect(const RelayAddress& viewerEnd) {
     const uint32_t token = table.openPairing({}, now);
     EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Host, token), host, now));
     EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Viewer, token), viewerEnd, now));
+    return token;
   }
   std::optional<RelayAddress> routeFrom(const RelayAddress& from) {
     return table.route(asBytes("data"), from, now);
@@ -215,15 +260,23 @@ RelayAddress at(uint8_t machine, uint16_t port) {
   return address;
 }
 
-/// What happens to a relayed session whose host's signalling has come back from another address.
+RelayAddress at6(uint8_t network, uint8_t machine, uint16_t port) {
+  RelayAddress address{.ip = {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, network}, .port = port};
+  address.ip[15] = machine;
+  return address;
+}
+
+const RelayAddress kOldHost = at(1, 1), kViewer = at(2, 2), kNewHost = at(3, 3);
+
+/// What happens to a relayed session whose host's signalling has come back, from another address
+/// unless said otherwise.
 struct HostMove {
   const char* story;
   std::vector<std::variant<RelayAddress, Micros>> beforeTheMove;  ///< Host registrations, or time passing.
-  std::vector<RelayAddress> afterTheMove;
+  std::vector<std::variant<RelayAddress, Micros>> afterTheMove;
   RelayAddress seated;
+  RelayIp signalsFrom = kNewHost.ip;
 };
-
-const RelayAddress kOldHost = at(1, 1), kViewer = at(2, 2), kNewHost = at(3, 3);
 
 const HostMove kHostMoves[] = {
     {"registered just before the signalling moved", {kNewHost}, {}, kNewHost},
@@ -231,7 +284,13 @@ const HostMove kHostMoves[] = {
     {"the old address, after the move", {}, {at(1, 7)}, kOldHost},
     {"the seat moves once", {}, {kNewHost, at(3, 9)}, kNewHost},
     {"a registration long before the move", {kNewHost, RelayTable::kMoveWindow}, {}, kOldHost},
+    {"a registration long after the move", {}, {RelayTable::kMoveWindow, kNewHost}, kOldHost},
     {"an address that the signalling did not move to", {at(4, 4)}, {at(4, 4)}, kOldHost},
+    {"another family, after the move", {}, {at6(3, 3, 3)}, kOldHost},
+    {"another address's registration after the host's", {kNewHost, at(4, 4)}, {}, kNewHost},
+    {"a registration that the holder's came after", {kNewHost, kOldHost}, {}, kOldHost},
+    {"the same IP address: a neighbour just before", {at(1, 7)}, {}, kOldHost, kOldHost.ip},
+    {"the same IP address: a neighbour later", {}, {30s, at(1, 7)}, kOldHost, kOldHost.ip},
 };
 
 TEST_F(RelayRoutes, GiveAHostsSeatOnlyToTheAddressItsSignallingMovedTo) {
@@ -242,18 +301,55 @@ TEST_F(RelayRoutes, GiveAHostsSeatOnlyToTheAddressItsSignallingMovedTo) {
     const auto registers = [&](wire::RelayRole role, const RelayAddress& from) {
       (void)relay.route(wire::buildRelayRegister(role, token), from, now);
     };
+    const auto play = [&](const std::vector<std::variant<RelayAddress, Micros>>& steps) {
+      for (const auto& step : steps) {
+        if (const auto* from = std::get_if<RelayAddress>(&step)) registers(wire::RelayRole::Host, *from);
+        if (const auto* pause = std::get_if<Micros>(&step)) now += *pause;
+      }
+    };
     registers(wire::RelayRole::Host, kOldHost);
     registers(wire::RelayRole::Viewer, kViewer);
-    for (const auto& step : row.beforeTheMove) {
-      if (const auto* from = std::get_if<RelayAddress>(&step)) registers(wire::RelayRole::Host, *from);
-      if (const auto* pause = std::get_if<Micros>(&step)) now += *pause;
-    }
+    play(row.beforeTheMove);
     EXPECT_EQ(relay.route(asBytes("data"), kViewer, now), kOldHost);
-    relay.moveHost(token, kNewHost.ip, now);
-    for (const RelayAddress& from : row.afterTheMove) registers(wire::RelayRole::Host, from);
+    relay.moveHost(token, row.signalsFrom, now);
+    play(row.afterTheMove);
     EXPECT_EQ(relay.route(asBytes("data"), kViewer, now), row.seated);
     EXPECT_EQ(relay.route(asBytes("data"), row.seated, now), kViewer);
   }
+}
+
+TEST_F(RelayRoutes, ARepeatedRegistrationCostsNothingButGuessesCostTheWholeNetwork) {
+  // Anyone who has seen a peer's registration can send it again, from that peer's address.
+  const uint32_t first = connect(viewer);
+  for (int i = 0; i < 2 * RelayTable::kRegistrationBurst; ++i) {
+    EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Viewer, first), viewer, now));
+  }
+  const RelayAddress nextViewer{.port = 3};
+  connect(nextViewer);
+  EXPECT_EQ(routeFrom(host), nextViewer);
+
+  // A guesser that takes a new IPv6 address for each guess is slowed as one.
+  const RelayAddress peer = at6(9, 1, 1);
+  const uint32_t token = table.openPairing({.host = peer.ip, .viewer = peer.ip}, now);
+  for (uint8_t guess = 0; guess < RelayTable::kRegistrationBurst; ++guess) {
+    EXPECT_FALSE(
+        table.route(wire::buildRelayRegister(wire::RelayRole::Host, token + 1), at6(9, guess, 1), now));
+  }
+  EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Host, token), peer, now));
+  EXPECT_FALSE(table.route(wire::buildRelayRegister(wire::RelayRole::Viewer, token), at6(9, 1, 2), now));
+  EXPECT_FALSE(table.route(asBytes("data"), peer, now));
+}
+
+TEST(SourceBudget, KeepsAGuesserThroughAFloodOfOtherSources) {
+  SourceBudget budget(2, 1s);
+  const Instant now;
+  const RelayIp guesser = {1};
+  for (int i = 0; i < 2; ++i) budget.spend(guesser, now);
+  for (size_t i = 0; i <= SourceBudget::kMaxSources; ++i) {
+    budget.spend({2, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)}, now);
+  }
+  EXPECT_FALSE(budget.allows(guesser, now));
+  EXPECT_TRUE(budget.allows(guesser, now + 1s));
 }
 
 TEST_F(RelayRoutes, InUseOutlastAFloodOfPairings) {

@@ -202,7 +202,8 @@ TEST_F(Relay, ForwardsBetweenTheRegisteredEndsOfAPairingOnlyWhileItLasts) {
 TEST_F(Relay, KeepsARelayedSessionWhoseHostSignsInAgain) {
   using wire::RelayRole;
   const auto [token, port] = pairByOwner();
-  const DatagramClient hostEnd(service, port), viewerEnd(service, port), movedHost(service, port);
+  const DatagramClient hostEnd(service, port), viewerEnd(service, port),
+      movedHost(service, port, "127.0.0.2");
   hostEnd.send(wire::buildRelayRegister(RelayRole::Host, token));
   viewerEnd.send(wire::buildRelayRegister(RelayRole::Viewer, token));
 
@@ -211,10 +212,8 @@ TEST_F(Relay, KeepsARelayedSessionWhoseHostSignsInAgain) {
   viewerEnd.send(asBytes("input"));
   EXPECT_EQ(hostEnd.receive(), "input");
 
-  SignalingClient newer(service);
-  newer.send(registration(owner));
+  const UniqueFd newer = registerDeafHost(service, owner, "127.0.0.2");
   ASSERT_TRUE(host.getsClosed());
-  ASSERT_TRUE(newer.isQuiet());
   viewerEnd.send(asBytes("next input"));
   EXPECT_EQ(movedHost.receive(), "next input");
   movedHost.send(asBytes("picture"));

@@ -42,8 +42,9 @@ std::optional<int64_t> decodePosition(std::string_view encodedPoint, std::string
 }  // namespace
 
 CaptchaChallenge Captchas::issue(const std::string& source, WallTime now, std::optional<Puzzle> drawn) {
-  if (requests_.blocks(source, now)) throw Refusal(Status::TooManyRequests, "获取验证码过于频繁，请稍后再试");
-  requests_.strike(source, now);
+  const std::string key = sourceKey(source);
+  if (requests_.blocks(key, now)) throw Refusal(Status::TooManyRequests, "获取验证码过于频繁，请稍后再试");
+  requests_.strike(key, now);
   dropExpired(now);
 
   Puzzle puzzle = drawn ? std::move(*drawn) : Puzzle::random();

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "service/captcha/puzzle.h"
+#include "service/common/source_key.h"
 #include "service/common/throttle.h"
 
 namespace quorvane::service {
@@ -30,7 +31,7 @@ class Captchas {
                                        std::optional<Puzzle> puzzle = {});
   /// Whether `issue` would draw a puzzle for `source`.
   [[nodiscard]] bool wouldIssue(const std::string& source, WallTime now) const {
-    return !requests_.blocks(source, now);
+    return !requests_.blocks(sourceKey(source), now);
   }
   /// Whether `redeem` would take `verification`.
   [[nodiscard]] bool hasPassed(const std::string& verification, WallTime now) const {

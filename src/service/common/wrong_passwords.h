@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "service/common/source_key.h"
 #include "service/common/throttle.h"
 
 namespace quorvane::service {
@@ -37,7 +38,7 @@ class WrongPasswords {
 
  private:
   static std::string key(const std::string& source, const std::string& target) {
-    return source + ' ' + target;
+    return sourceKey(source) + ' ' + target;
   }
 
   Limits limits_;

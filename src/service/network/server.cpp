@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "base/url.h"
+#include "service/common/source_key.h"
 #include "service/network/connection.h"
 #include "service/network/datagram_servers.h"
 #include "service/service.h"
@@ -123,7 +124,7 @@ class Server {
 
   void serve(tcp::socket socket) {
     error_code error;
-    const asio::ip::address source = socket.remote_endpoint(error).address();
+    const std::string source = sourceKey(socket.remote_endpoint(error).address().to_string());
     if (error) return;
     if (perSource_[source] == maxPerSource_) return;  // It closes here, as above.
     socket.set_option(tcp::no_delay(true), error);
@@ -160,7 +161,7 @@ class Server {
   DatagramServers datagrams_;
   Service service_;
   size_t connections_ = 0;
-  std::map<asio::ip::address, size_t> perSource_;
+  std::map<std::string, size_t> perSource_;
   /// Drawing a captcha takes about 9 ms and hashing a password about 30: elsewhere than the loop, which
   /// serves every socket. Last, so that it ends first, while what its work refers to is still there.
   asio::thread_pool workers_{kWorkers};

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "service/common/secrets.h"
+#include "service/common/source_key.h"
 #include "wire/packet_header.h"
 #include "wire/relay_register.h"
 
@@ -38,12 +39,15 @@ void RelayTable::moveHost(uint32_t sessionToken, const RelayIp& hostSource, Inst
   Session* session = touch(sessionToken, now);
   if (session == nullptr) return;
   session->sources.host = hostSource;
+  session->hostMoveEnds.reset();
   const auto waiting = std::exchange(session->hostWaiting, {});
+  if (session->host && session->host->ip == hostSource) return;  // Its network has not changed.
   // The host tells the relay and the signalling at once, and either may hear of it first.
-  if (waiting && waiting->address.ip == hostSource && now - waiting->at < kMoveWindow) {
-    take(sessionToken, *session, /*host=*/true, waiting->address);
+  if (const auto early = waiting.find(hostSource);
+      early != waiting.end() && now - early->second.at < kMoveWindow) {
+    take(sessionToken, *session, /*host=*/true, early->second.address);
   } else {
-    session->hostMoved = true;
+    session->hostMoveEnds = now + kMoveWindow;
   }
 }
 
@@ -52,8 +56,11 @@ std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddr
   if (datagram.size() > wire::kMaxDatagramSize) return std::nullopt;
   const std::scoped_lock lock(mutex_);
   if (const auto registration = wire::RelayRegister::parse(datagram)) {
-    if (registrations_.spend(from.ip, now)) {
-      seat(registration->sessionToken, registration->role == wire::RelayRole::Host, from, now);
+    // Only refusals cost: a spoofer of a peer's address cannot spend that peer's registrations.
+    const RelayIp source = sourceKey(from.ip);
+    if (refusals_.allows(source, now) &&
+        !seat(registration->sessionToken, registration->role == wire::RelayRole::Host, from, now)) {
+      refusals_.spend(source, now);
     }
     return std::nullopt;
   }
@@ -64,19 +71,34 @@ std::optional<RelayAddress> RelayTable::route(ByteView datagram, const RelayAddr
   return session->host == from ? session->viewer : session->host;
 }
 
-void RelayTable::seat(uint32_t token, bool host, const RelayAddress& from, Instant now) {
+bool RelayTable::seat(uint32_t token, bool host, const RelayAddress& from, Instant now) {
   Session* session = touch(token, now);
-  if (session == nullptr) return;
+  if (session == nullptr) return false;
   const auto& seat = host ? session->host : session->viewer;
-  // Until the pairing ends, only the seat's first holder speaks for that peer: the token travels in
-  // the clear in every punch. A host's seat moves once after its signalling did.
-  const bool free = !seat || (host && session->hostMoved);
-  if (free && comesFrom(from.ip, host ? session->sources.host : session->sources.viewer)) {
-    if (host) session->hostMoved = false;
-    take(token, *session, host, from);
-  } else if (host && seat != from) {
-    session->hostWaiting = Session::Waiting{.address = from, .at = now};
+  if (seat == from) {
+    if (host) session->hostWaiting.clear();  // The holder is still there: nobody else's turn.
+    return true;
   }
+  // Until the pairing ends, only the seat's first holder speaks for that peer: the token travels in
+  // the clear in every punch. A host's seat moves once, soon after its signalling did, and only to
+  // the very address that the signalling came from.
+  const bool moving = host && session->hostMoveEnds && now < *session->hostMoveEnds;
+  const RelayIp& expected = host ? session->sources.host : session->sources.viewer;
+  if (moving ? from.ip == expected : !seat && comesFrom(from.ip, expected)) {
+    if (host) session->hostMoveEnds.reset();
+    take(token, *session, host, from);
+    return true;
+  }
+  if (host) wait(*session, from, now);
+  return false;
+}
+
+void RelayTable::wait(Session& session, const RelayAddress& from, Instant now) {
+  auto& waiting = session.hostWaiting;
+  if (!waiting.contains(from.ip) && waiting.size() == kMaxWaiting) {
+    waiting.erase(std::ranges::min_element(waiting, {}, [](const auto& entry) { return entry.second.at; }));
+  }
+  waiting.insert_or_assign(from.ip, Session::Waiting{.address = from, .at = now});
 }
 
 void RelayTable::take(uint32_t token, Session& session, bool host, const RelayAddress& from) {

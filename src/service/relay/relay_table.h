@@ -36,16 +36,20 @@ class RelayTable {
   /// A peer registers a few times a second while it punches; a guesser would need millions.
   static constexpr int kRegistrationBurst = 40;
   static constexpr Micros kRegistrationRefill = 100ms;
-  /// How long a host's refused registration may wait for its signalling to arrive from the same place.
+  /// How long a host's refused registration may wait for its signalling to arrive from the same place,
+  /// and how long the seat waits, after the signalling moved, for a registration from there.
   static constexpr Micros kMoveWindow = 5s;
+  /// Refused host registrations kept per session, each from an IP address of its own.
+  static constexpr size_t kMaxWaiting = 8;
 
   /// A random session token that is neither zero nor in use.
   [[nodiscard]] uint32_t openPairing(const PairingSources& sources, Instant now);
   /// The token routes nothing from now on.
   void endPairing(uint32_t sessionToken);
   /// The host's signalling came back, authenticated, from `hostSource`: its seat goes to the host
-  /// registration from there that came just before, or else to the next one. Until then the present
-  /// holder keeps it, for a host whose network has not changed may not register again.
+  /// registration from there that came just before, or else to the next one within `kMoveWindow`.
+  /// Until then the present holder keeps it, for a host whose network has not changed may not register
+  /// again; a holder at `hostSource` keeps it outright.
   void moveHost(uint32_t sessionToken, const RelayIp& hostSource, Instant now);
   /// Notes a registration. For any other datagram, gives the other end of the sender's session.
   [[nodiscard]] std::optional<RelayAddress> route(ByteView datagram, const RelayAddress& from, Instant now);
@@ -55,18 +59,22 @@ class RelayTable {
     PairingSources sources;
     std::optional<RelayAddress> host;
     std::optional<RelayAddress> viewer;
-    /// The host's signalling has moved, and its seat with it, to the next registration from there.
-    bool hostMoved = false;
-    /// The last host registration that was refused.
+    /// Until then, the host's seat goes to the next registration from `sources.host`, where its
+    /// signalling has moved.
+    std::optional<Instant> hostMoveEnds;
+    /// The latest refused host registration from each IP address, for a move that the signalling has
+    /// yet to hear of.
     struct Waiting {
       RelayAddress address;
       Instant at;
     };
-    std::optional<Waiting> hostWaiting;
+    std::map<RelayIp, Waiting> hostWaiting;
     Instant lastActive;
   };
 
-  void seat(uint32_t token, bool host, const RelayAddress& from, Instant now);
+  /// Whether the registration was taken; a refused one costs its source.
+  bool seat(uint32_t token, bool host, const RelayAddress& from, Instant now);
+  static void wait(Session& session, const RelayAddress& from, Instant now);
   void take(uint32_t token, Session& session, bool host, const RelayAddress& from);
   /// The session of `token`, kept alive from now on. Null when it is unknown or has expired.
   Session* touch(uint32_t token, Instant now);
@@ -76,7 +84,8 @@ class RelayTable {
   std::mutex mutex_;
   std::map<uint32_t, Session> sessions_;
   std::map<RelayAddress, uint32_t> tokenOf_;
-  SourceBudget registrations_{kRegistrationBurst, kRegistrationRefill};
+  /// Refused registrations, by source.
+  SourceBudget refusals_{kRegistrationBurst, kRegistrationRefill};
 };
 
 }  // namespace quorvane::service

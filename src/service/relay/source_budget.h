@@ -1,41 +1,35 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <map>
+#include <set>
 
 #include "base/time.h"
+#include "service/common/source_key.h"
 
 namespace quorvane::service {
 
-/// An IP address; IPv4 in its IPv6-mapped form.
-using RelayIp = std::array<uint8_t, 16>;
-
-[[nodiscard]] inline bool isIpv4(const RelayIp& ip) {
-  constexpr RelayIp kMappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-  return std::equal(ip.begin(), ip.begin() + 12, kMappedPrefix.begin());
-}
-
-/// Lets each source do a thing `burst` times at once, and once every `refill` after that. Used from
-/// one thread at a time.
+/// Lets each source do a thing `burst` times at once, and once every `refill` after that. Keeps at
+/// most `kMaxSources`: past that, the source closest to its whole burst again is forgotten first. Used
+/// from one thread at a time.
 class SourceBudget {
  public:
+  static constexpr size_t kMaxSources = 4096;
+
   SourceBudget(int burst, Micros refill) : burst_(burst), refill_(refill) {}
 
-  /// Whether `source` may, counting this time.
-  [[nodiscard]] bool spend(const RelayIp& source, Instant now);
+  /// Whether `source` has any of its burst left.
+  [[nodiscard]] bool allows(const RelayIp& source, Instant now) const;
+  /// Counts one time against `source`.
+  void spend(const RelayIp& source, Instant now);
 
  private:
-  struct Account {
-    Instant full;  ///< When the source has its whole burst again.
-  };
-
-  /// Sources that have their whole burst again need no entry.
-  static constexpr size_t kForgetAbove = 4096;
+  /// When each source has its whole burst again; those that have it need no entry.
+  std::map<RelayIp, Instant> full_;
+  /// The same, soonest first.
+  std::set<std::pair<Instant, RelayIp>> bySoonest_;
 
   int burst_;
   Micros refill_;
-  std::map<RelayIp, Account> spent_;
 };
 
 }  // namespace quorvane::service

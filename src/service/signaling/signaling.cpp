@@ -1,6 +1,7 @@
 #include "service/signaling/signaling.h"
 
 #include <deque>
+#include <tuple>
 
 #include "service/accounts/accounts.h"
 #include "service/accounts/assist_links.h"
@@ -39,6 +40,8 @@ struct Signaling::Host {
 
   Peer* peer;
   AccountId owner;
+  std::string authToken;
+  WallTime sessionUsed;
   std::string password;
   std::string publicKey;
   Reachability reachability;
@@ -83,6 +86,13 @@ void Signaling::onClosed(Peer& peer, WallTime now) {
 
 void Signaling::expire(WallTime now) {
   fileRequests_.expire(now);
+  // A host that stays connected uses its sign-in all the while.
+  for (const auto& entry : hosts_) {
+    Host& host = *entry.second;
+    if (now - host.sessionUsed < kHostSessionUseEvery) continue;
+    host.sessionUsed = now;
+    std::ignore = accounts_.find(host.authToken, now);
+  }
   for (const auto& [peer, connection] : connections_) {
     if (!connection.deviceId.empty()) continue;
     if (now - connection.lastAccepted >= kIdleLimit ||
@@ -123,6 +133,8 @@ bool Signaling::dispatch(Connection& from, const std::string& type, const Json& 
 void Signaling::registerHost(Connection& from, const Json& message, WallTime now) {
   Host host{.peer = from.peer,
             .owner = accounts_.require(textField(message, "auth_token"), now).id,
+            .authToken = textField(message, "auth_token"),
+            .sessionUsed = now,
             .password = textField(message, "password"),
             .publicKey = textField(message, "pub_key"),
             .reachability = Reachability::from(message),

@@ -42,6 +42,8 @@ class Signaling {
   static constexpr auto kIdleLimit = 120s;
   /// How soon a new socket must register, or show an account or a device password that lets it in.
   static constexpr auto kIntroductionLimit = 5s;
+  /// How often a connected host's sign-in counts as used, so that it lasts while the host stays online.
+  static constexpr auto kHostSessionUseEvery = std::chrono::hours(1);
 
   Signaling(Accounts& accounts, Devices& devices, AssistLinks& assistLinks, RelayDesk relay);
   ~Signaling();
