@@ -53,4 +53,8 @@ class Picture {
   Bytes bytes_;
 };
 
+/// A picture shared by its capture and its consumers. The capture writes it again only once every
+/// holder has let it go, so a consumer keeps it no longer than it reads it.
+using SharedPicture = std::shared_ptr<const Picture>;
+
 }  // namespace quorvane::platform

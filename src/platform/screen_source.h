@@ -44,12 +44,13 @@ class ScreenStream {
     Micros stillAfter{};
   };
 
-  /// A picture is lent for the length of the call.
+  /// A consumer may keep a picture after the call: while it does, the stream makes the next ones in
+  /// others. It lets go of the pictures before the one it waits to use, or the stream waits for them.
   struct Callbacks {
     /// The first picture, and one whenever the display or the cursor on it has changed.
-    std::function<void(const Picture&, Instant captured)> onFrame;
+    std::function<void(SharedPicture picture, Instant captured)> onFrame;
     /// The newest picture again, once, when `stillAfter` has passed without another.
-    std::function<void(const Picture&, Instant now)> onStill;
+    std::function<void(SharedPicture picture, Instant now)> onStill;
     /// The system ended the capture.
     std::function<void(std::string_view reason)> onStopped;
   };

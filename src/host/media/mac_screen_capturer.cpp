@@ -99,7 +99,7 @@ CaptureInfo MacScreenCapturer::startVideo(const CaptureRequest& request, const C
   const Size size = chooseSize(request, choice.display.size);
   const bool hdr10 = request.wantHdr10 && choice.display.hdr && !choice.isVirtual;
   const auto orNothing = [](const auto& callback) {
-    return callback ? callback : [](const platform::Picture&, Instant) {};
+    return callback ? callback : [](const platform::SharedPicture&, Instant) {};
   };
   auto stream = screen_->open(
       {.display = choice.display.id,

@@ -48,12 +48,13 @@ void MacVideoToolboxEncoder::stop() {
   session_.reset();
 }
 
-void MacVideoToolboxEncoder::encode(const platform::Picture& picture, Instant captured, bool isRefinement) {
+void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant captured, bool isRefinement) {
   const std::lock_guard lock(mutex_);
-  if (!session_ || picture.size() != session_->settings.size) return;
+  if (!session_ || !picture || picture->size() != session_->settings.size) return;
   const Instant submitted = monotonicNow();
   const platform::FrameOptions options = planFrame(captured, isRefinement);
-  std::optional<platform::AccessUnit> unit = session_->compressor->compress(picture, options);
+  std::optional<platform::AccessUnit> unit = session_->compressor->compress(*picture, options);
+  picture.reset();
   if (!unit) {
     // The encoder may now refer to a frame that the viewer will never have.
     forceKeyframe();

@@ -20,7 +20,7 @@ class MacVideoToolboxEncoder final : public VideoEncoder {
 
   std::optional<EncoderInfo> start(const EncoderRequest& request, OnEncoded onEncoded) override;
   void stop() override;
-  void encode(const platform::Picture& picture, Instant captured, bool isRefinement) override;
+  void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override;
   void forceKeyframe() override { forceNextKeyframe_ = true; }
   void updateBitrate(Kbps bitrate) override { currentBitrate_ = bitrate; }
 

@@ -19,26 +19,19 @@ void PipelinedEncoder::stop() {
   {
     std::unique_lock lock(mutex_);
     awaitIdle(lock);
-    // A session may be 4K, and the next one far smaller or long in coming.
-    waitingPicture_.reset();
-    encoding_.reset();
   }
   encoder_->stop();
 }
 
-void PipelinedEncoder::encode(const platform::Picture& picture, Instant captured, bool isRefinement) {
+void PipelinedEncoder::encode(platform::SharedPicture picture, Instant captured, bool isRefinement) {
+  std::optional<Waiting> replaced;
   {
     const std::lock_guard lock(mutex_);
-    // Assigning a picture of the same size reuses its memory.
-    if (waitingPicture_ && waitingPicture_->size() == picture.size() &&
-        waitingPicture_->format() == picture.format()) {
-      *waitingPicture_ = picture;
-    } else {
-      waitingPicture_.emplace(picture);
-    }
-    waiting_ = Waiting{captured, isRefinement};
+    replaced = std::exchange(waiting_, Waiting{std::move(picture), captured, isRefinement});
   }
   changed_.notify_all();
+  // Goes back to its capture here, outside the lock.
+  replaced.reset();
 }
 
 void PipelinedEncoder::awaitIdle(std::unique_lock<std::mutex>& lock) {
@@ -49,11 +42,11 @@ void PipelinedEncoder::serve(const std::stop_token& stop) {
   nameThisThread("quorvane.encode");
   std::unique_lock lock(mutex_);
   while (changed_.wait(lock, stop, [&] { return waiting_.has_value(); }) && !stop.stop_requested()) {
-    const Waiting frame = *std::exchange(waiting_, std::nullopt);
-    std::swap(waitingPicture_, encoding_);
+    Waiting frame = *std::exchange(waiting_, std::nullopt);
     busy_ = true;
     lock.unlock();
-    encoder_->encode(*encoding_, frame.captured, frame.isRefinement);
+    encoder_->encode(std::move(frame.picture), frame.captured, frame.isRefinement);
+    frame.picture.reset();
     lock.lock();
     busy_ = false;
     changed_.notify_all();

@@ -13,7 +13,8 @@ namespace quorvane::host {
 /// Encodes on a thread of its own, so that the capture thread goes on to the next picture while this
 /// one is encoded. It holds one picture: a newer one replaces a picture that is still waiting, so a
 /// slow encoder skips pictures, which costs nothing, where a queue would be delay. Pictures are never
-/// reordered. Any thread may call it, as any `VideoEncoder`.
+/// reordered. It keeps the pictures it is given and copies none. Any thread may call it, as any
+/// `VideoEncoder`.
 class PipelinedEncoder final : public VideoEncoder {
  public:
   explicit PipelinedEncoder(std::unique_ptr<VideoEncoder> encoder);
@@ -23,15 +24,16 @@ class PipelinedEncoder final : public VideoEncoder {
   PipelinedEncoder& operator=(const PipelinedEncoder&) = delete;
 
   std::optional<EncoderInfo> start(const EncoderRequest& request, OnEncoded onEncoded) override;
-  /// Also gives back the memory of its pictures.
+  /// Also lets go of its pictures.
   void stop() override;
-  /// Copies the picture and returns without waiting for the encoder.
-  void encode(const platform::Picture& picture, Instant captured, bool isRefinement) override;
+  /// Keeps the picture and returns without waiting for the encoder.
+  void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override;
   void forceKeyframe() override { encoder_->forceKeyframe(); }
   void updateBitrate(Kbps bitrate) override { encoder_->updateBitrate(bitrate); }
 
  private:
   struct Waiting {
+    platform::SharedPicture picture;
     Instant captured;
     bool isRefinement = false;
   };
@@ -44,13 +46,9 @@ class PipelinedEncoder final : public VideoEncoder {
 
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  /// Filled by `encode` and swapped with `encoding_` by the thread, so neither copies under the other.
-  std::optional<platform::Picture> waitingPicture_;
   std::optional<Waiting> waiting_;
-  bool busy_ = false;
-
-  std::optional<platform::Picture> encoding_;  ///< The thread's own while `busy_`.
-  std::jthread thread_;                        ///< Last, so that it stops before what it uses goes.
+  bool busy_ = false;    ///< The thread holds a picture, which it lets go of before it is idle.
+  std::jthread thread_;  ///< Last, so that it stops before what it uses goes.
 };
 
 }  // namespace quorvane::host

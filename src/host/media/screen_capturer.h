@@ -34,12 +34,13 @@ struct CaptureInfo {
   bool audioCaptureActive = false;
 };
 
-/// Pictures come one at a time on the capture thread, sound on a thread of its own. Both are lent
-/// for the length of the call, and may come before `start` has returned.
+/// Pictures come one at a time on the capture thread, sound on a thread of its own; both may come
+/// before `start` has returned. A picture may be kept, as `platform::ScreenStream` says; sound is lent
+/// for the length of the call.
 struct CaptureCallbacks {
-  std::function<void(const platform::Picture&, Instant captured)> onFrame;
+  std::function<void(platform::SharedPicture picture, Instant captured)> onFrame;
   /// The newest picture again, once, when the screen has come to rest.
-  std::function<void(const platform::Picture&, Instant now)> onRefinementFrame;
+  std::function<void(platform::SharedPicture picture, Instant now)> onRefinementFrame;
   /// Interleaved stereo at 48 kHz, never empty.
   std::function<void(std::span<const int16_t> pcm, Instant now)> onAudioPcm;
 };

@@ -53,8 +53,9 @@ class VideoEncoder {
   /// Delivers the frames that are pending, then discards the session.
   virtual void stop() = 0;
 
-  /// Does nothing without a session, or with a picture that is not of the session's size.
-  virtual void encode(const platform::Picture& picture, Instant captured, bool isRefinement) = 0;
+  /// Does nothing without a session, or with a picture that is not of the session's size. The picture
+  /// is let go of as soon as it has been read, for its capture to fill again.
+  virtual void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) = 0;
 
   /// These two take effect with the next picture. They never block, and `onEncoded` may call them.
   virtual void forceKeyframe() = 0;

@@ -57,8 +57,10 @@ std::optional<MediaPipeline::Running> MediaPipeline::bringUp(const Request& requ
 
 CaptureCallbacks MediaPipeline::captureCallbacks(const Outputs& outputs, uint64_t generation) {
   const auto encodeAs = [this, generation](bool isRefinement) {
-    return [this, generation, isRefinement](const platform::Picture& picture, Instant captured) {
-      if (flowingGeneration_ == generation && !videoPaused_) encoder_.encode(picture, captured, isRefinement);
+    return [this, generation, isRefinement](platform::SharedPicture picture, Instant captured) {
+      if (flowingGeneration_ == generation && !videoPaused_) {
+        encoder_.encode(std::move(picture), captured, isRefinement);
+      }
     };
   };
   const auto passOn = [this, generation, out = outputs.onAudioPcm](std::span<const int16_t> pcm, Instant at) {

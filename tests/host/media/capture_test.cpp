@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -39,14 +40,17 @@ class Broadcast {
 
   std::optional<CaptureInfo> start(const CaptureRequest& request = {}, uint8_t codec = 1) {
     const auto info = capturer->start(
-        request, {.onFrame = [this](auto& picture, Instant time) { encoder->encode(picture, time, false); },
-                  .onRefinementFrame =
-                      [this](auto& picture, Instant time) { ++stills, encoder->encode(picture, time, true); },
-                  .onAudioPcm =
-                      [this](std::span<const int16_t> pcm, Instant) {
-                        const std::lock_guard lock(mutex_);
-                        sound_.insert(sound_.end(), pcm.begin(), pcm.end());
-                      }});
+        request,
+        {.onFrame = [this](auto picture, Instant time) { encoder->encode(std::move(picture), time, false); },
+         .onRefinementFrame =
+             [this](auto picture, Instant time) {
+               ++stills, encoder->encode(std::move(picture), time, true);
+             },
+         .onAudioPcm =
+             [this](std::span<const int16_t> pcm, Instant) {
+               const std::lock_guard lock(mutex_);
+               sound_.insert(sound_.end(), pcm.begin(), pcm.end());
+             }});
     if (!info) return info;
     EXPECT_TRUE(encoder->start({info->captureWidth, info->captureHeight, request.fps, 20000_kbps, codec},
                                room.entrance()));
@@ -122,14 +126,14 @@ class DisplayPictures {
  public:
   platform::ScreenStream::Callbacks callbacks() {
     return {.onFrame =
-                [this](const platform::Picture& picture, Instant) {
+                [this](const platform::SharedPicture& picture, Instant) {
                   const std::lock_guard lock(mutex_);
-                  if (!first_) first_ = picture;
+                  if (!first_) first_ = *picture;
                 },
             .onStill =
-                [this](const platform::Picture& picture, Instant now) {
+                [this](const platform::SharedPicture& picture, Instant now) {
                   const std::lock_guard lock(mutex_);
-                  still_ = picture;
+                  still_ = *picture;
                   stillAt_ = now;
                 },
             .onStopped = [](std::string_view) {}};
@@ -197,6 +201,95 @@ TEST(Capture, ReadsOnlyWhatChangedAndShowsWhatAWholeReadShows) {
     ASSERT_TRUE(expected) << round;
     EXPECT_TRUE(samePictures(*shown, *expected)) << round;
   }
+}
+
+/// Keeps pictures as an encoder on a thread of its own does: the one it encodes and the one that
+/// waits, or, while the test holds one for long, only the newest beside it. It counts how many
+/// pictures went by since the newest one's memory last held a picture.
+class HoldingConsumer {
+ public:
+  platform::ScreenStream::Callbacks callbacks() {
+    return {.onFrame =
+                [this](platform::SharedPicture picture, Instant) {
+                  const std::lock_guard lock(mutex_);
+                  ++count_;
+                  const auto [last, fresh] = lastHeld_.try_emplace(picture.get(), count_);
+                  missed_ = fresh ? 0 : count_ - std::exchange(last->second, count_) - 1;
+                  previous_ = pinned_ ? nullptr : std::move(newest_);
+                  newest_ = std::move(picture);
+                },
+            .onStill =
+                [this](const platform::SharedPicture& picture, Instant now) {
+                  const std::lock_guard lock(mutex_);
+                  still_ = {*picture, missed_};
+                  stillAt_ = now;
+                },
+            .onStopped = [](std::string_view) {}};
+  }
+  /// Holds the newest picture until `unpin`.
+  void pin() {
+    const std::lock_guard lock(mutex_);
+    pinned_ = newest_;
+    previous_.reset();
+  }
+  void unpin() {
+    const std::lock_guard lock(mutex_);
+    pinned_.reset();
+  }
+  /// The still after `since`, and how many pictures its memory missed before it.
+  std::optional<std::pair<platform::Picture, int>> stillAfter(Instant since) {
+    std::optional<std::pair<platform::Picture, int>> found;
+    static_cast<void>(eventually([&] {
+      const std::lock_guard lock(mutex_);
+      if (still_ && stillAt_ > since) found = still_;
+      return found.has_value();
+    }));
+    return found;
+  }
+
+ private:
+  std::mutex mutex_;
+  platform::SharedPicture newest_, previous_, pinned_;
+  std::map<const platform::Picture*, int> lastHeld_;
+  int count_ = 0;
+  int missed_ = 0;
+  std::optional<std::pair<platform::Picture, int>> still_;
+  Instant stillAt_;
+};
+
+// A consumer keeps pictures while the stream makes the next ones in others, which must then be brought
+// up to date with all that they missed, one picture or many, and show what a whole read shows.
+TEST(Capture, APictureGivenBackAfterMissingFramesShowsWhatAWholeReadShows) {
+  Desktop desktop;
+  desktop.paint(kTeal);
+  desktop.showRedSquareCursor(31);
+  const auto source = platform::makeScreenSource();
+  const platform::DisplayInfo display = source->displays().front();
+  const platform::ScreenStream::Options options{
+      .display = display.id, .size = display.size, .minFrameInterval = 5ms, .stillAfter = 150ms};
+  HoldingConsumer holding;
+  const auto stream = source->open(options, holding.callbacks());
+  std::minstd_rand random(29);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  int mostMissed = 0;
+  for (int round = 0; round < 15; ++round) {
+    if (round % 5 == 4) holding.unpin();
+    for (int tile = 0; tile < 5; ++tile) {
+      desktop.paint({below(1300) - 10, below(740) - 10, 1 + below(301), 1 + below(201)},
+                    static_cast<uint32_t>(random()) & 0xFFFFFF);
+    }
+    if (round % 5 == 2) run({"xdotool", "mousemove", concat(below(1280)), concat(below(720))});
+    const auto shown = holding.stillAfter(monotonicNow());
+    ASSERT_TRUE(shown) << round;
+    if (round % 5 == 0) holding.pin();
+    DisplayPictures whole;
+    const auto read = source->open(options, whole.callbacks());
+    const auto expected = whole.first();
+    ASSERT_TRUE(expected) << round;
+    EXPECT_TRUE(samePictures(shown->first, *expected)) << round << " after missing " << shown->second;
+    mostMissed = std::max(mostMissed, shown->second);
+  }
+  EXPECT_GE(mostMissed, 3);
 }
 
 TEST(Capture, BothCodecsShowTheScreenInItsColoursAtFullAndHalfSize) {

@@ -54,7 +54,7 @@ class Encoder : public testing::TestWithParam<uint8_t> {
     ASSERT_EQ(encoder_->start(request, room_.entrance()), (EncoderInfo{GetParam(), false}));
   }
   void encode(const Picture& picture, Micros after = kFrameTime, bool isRefinement = false) {
-    encoder_->encode(picture, now_ += after, isRefinement);
+    encoder_->encode(std::make_shared<Picture>(picture), now_ += after, isRefinement);
   }
   std::vector<Screened> finish() {
     encoder_->stop();
@@ -169,7 +169,7 @@ TEST(Hdr10Encoder, KeepsTenBitsAndDeclaresPq) {
   const auto encoder = makeSystemEncoder();
   ASSERT_EQ(encoder->start({kSize.width, kSize.height, kFps, 20000_kbps, 1, true}, room.entrance()),
             (EncoderInfo{2, true}));
-  encoder->encode(picture, monotonicNow(), false);
+  encoder->encode(std::make_shared<Picture>(picture), monotonicNow(), false);
   encoder->stop();
 
   const Screened screened = room.all().at(0);

@@ -57,8 +57,8 @@ class Recorder final : public VideoEncoder {
     return EncoderInfo{1, false};
   }
   void stop() override { journal_.write("stop"); }
-  void encode(const Picture& picture, Instant captured, bool isRefinement) override {
-    journal_.write(concat("encode ", int{picture.plane(0)[0]}, isRefinement ? " refined" : "", " at ",
+  void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override {
+    journal_.write(concat("encode ", int{picture->plane(0)[0]}, isRefinement ? " refined" : "", " at ",
                           (captured - Instant()).count()),
                    true);
   }
@@ -69,9 +69,9 @@ class Recorder final : public VideoEncoder {
   Journal& journal_;
 };
 
-Picture pictureOf(uint8_t shade) {
-  Picture picture({16, 16}, platform::PixelFormat::Sdr8);
-  picture.plane(0)[0] = shade;
+platform::SharedPicture pictureOf(uint8_t shade) {
+  auto picture = std::make_shared<Picture>(platform::Size{16, 16}, platform::PixelFormat::Sdr8);
+  picture->plane(0)[0] = shade;
   return picture;
 }
 

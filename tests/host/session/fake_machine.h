@@ -26,7 +26,9 @@ struct FakeCapturer : host::ScreenCapturer {
 
   void deliver(Instant captured) {
     frameWanted = false;
-    if (callbacks) callbacks->onFrame(platform::Picture({2, 2}, platform::PixelFormat::Sdr8), captured);
+    if (callbacks)
+      callbacks->onFrame(
+          std::make_shared<platform::Picture>(platform::Size{2, 2}, platform::PixelFormat::Sdr8), captured);
   }
 
   bool fails = false;
@@ -45,7 +47,7 @@ struct FakeEncoder : host::VideoEncoder {
     return host::EncoderInfo{.activeCodec = 2};
   }
   void stop() override { onEncoded = nullptr; }
-  void encode(const platform::Picture& /*picture*/, Instant captured, bool /*isRefinement*/) override {
+  void encode(platform::SharedPicture /*picture*/, Instant captured, bool /*isRefinement*/) override {
     if (!onEncoded) return;
     onEncoded({.codec = 2,
                .keyframe = std::exchange(keyframeDue, false),

@@ -24,7 +24,7 @@ std::optional<host::EncoderInfo> TracedEncoder::start(const host::EncoderRequest
   return host::EncoderInfo{.activeCodec = 2};
 }
 
-void TracedEncoder::encode(const platform::Picture& /*picture*/, Instant captured, bool /*isRefinement*/) {
+void TracedEncoder::encode(platform::SharedPicture /*picture*/, Instant captured, bool /*isRefinement*/) {
   if (!onEncoded_) return;
   const bool keyframe = std::exchange(keyframeDue_, false);
   const uint32_t number = nextNumber_++;

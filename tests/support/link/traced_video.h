@@ -21,7 +21,7 @@ class TracedEncoder final : public host::VideoEncoder {
 
   std::optional<host::EncoderInfo> start(const host::EncoderRequest& request, OnEncoded output) override;
   void stop() override { onEncoded_ = nullptr; }
-  void encode(const platform::Picture& picture, Instant captured, bool isRefinement) override;
+  void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override;
   void forceKeyframe() override { keyframeDue_ = true; }
   void updateBitrate(Kbps bitrate) override { bitrate_ = bitrate; }
 

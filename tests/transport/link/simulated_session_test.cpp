@@ -236,7 +236,8 @@ TEST(CheckingDecoder, CountsDamagedReorderedAndUnreferencedFrames) {
   ASSERT_TRUE(encoder.start({.fps = 60, .bitrate = 1000_kbps},
                             [&](const host::EncodedMacFrame& frame) { made.push_back(frame); }));
   for (int frame = 0; frame < 4; ++frame)
-    encoder.encode(platform::Picture({2, 2}, platform::PixelFormat::Sdr8), {}, false);
+    encoder.encode(std::make_shared<platform::Picture>(platform::Size{2, 2}, platform::PixelFormat::Sdr8), {},
+                   false);
   ASSERT_EQ(made.size(), 4U);
   const auto frame = [&](size_t index) { return transport::DecodableFrame{.annexB = made[index].annexB}; };
 

@@ -151,11 +151,21 @@ void convertToBt709(RgbImage image, Picture& picture, std::span<const Rect> part
   for (const Rect& part : parts) pixels += part.pixels();
   // About what one thread converts in the time that it takes to wake the others.
   constexpr int64_t kWorthSharing = 256 * 1024;
+  int top = image.size.height;
+  int bottom = 0;
+  for (const Rect& part : parts) {
+    top = std::min(top, part.y);
+    bottom = std::max(bottom, part.bottom());
+  }
+  // A band takes the same rows of every part, so no two threads write where parts overlap.
   const auto convertShare = [&](int index, int count) {
+    const int pairs = std::max(bottom - top, 0) / 2;
+    const int from = top + 2 * (pairs * index / count);
+    const int to = top + 2 * (pairs * (index + 1) / count);
     for (const Rect& part : parts) {
-      const int pairs = part.height / 2;
-      convertRows(image, picture, part.y + 2 * (pairs * index / count),
-                  part.y + 2 * (pairs * (index + 1) / count), part.x, part.width);
+      const int begin = std::max(part.y, from);
+      const int end = std::min(part.bottom(), to);
+      if (begin < end) convertRows(image, picture, begin, end, part.x, part.width);
     }
   };
   if (pixels < kWorthSharing) {

@@ -48,8 +48,8 @@ void convertToBt709(RgbImage image, Picture& picture);
 [[nodiscard]] int conversionBands();
 /// The same, in bands of rows on `bands`.
 void convertToBt709(RgbImage image, Picture& picture, BandPool& bands);
-/// Only `parts`, which have even corners, into a picture that holds the rest already. Small parts are
-/// converted on the calling thread: waking the bands would cost more.
+/// Only `parts`, which have even corners and may overlap, into a picture that holds the rest already. Small
+/// parts are converted on the calling thread: waking the bands would cost more.
 void convertToBt709(RgbImage image, Picture& picture, std::span<const Rect> parts, BandPool& bands);
 
 }  // namespace quorvane::platform

@@ -4,6 +4,7 @@
 #include "base/serial_queue.h"
 #include "platform/linux/capture/cursor_overlay.h"
 #include "platform/linux/capture/damage_watch.h"
+#include "platform/linux/capture/picture_ring.h"
 #include "platform/linux/capture/pointer_watch.h"
 #include "platform/linux/capture/randr_layout.h"
 #include "platform/linux/capture/shm_grabber.h"
@@ -20,7 +21,8 @@ DesktopConnection connectOrThrow() {
 }
 
 /// Captures a display on a thread and a connection of its own. A picture is read only when the one
-/// before it has been handled, so a slow consumer gets fewer pictures and never an old one.
+/// before it has been handled, so a slow consumer gets fewer pictures and never an old one. Pictures
+/// are lent from a ring, so that a consumer may keep one while the next is made.
 class X11ScreenStream final : public ScreenStream {
  public:
   X11ScreenStream(const Options& options, Callbacks callbacks)
@@ -57,10 +59,10 @@ class X11ScreenStream final : public ScreenStream {
       while (!stop.stop_requested()) {
         std::this_thread::sleep_until(nextSlot_);
         if (hasChanged()) {
-          sendFrame();
+          sendFrame(stop);
         } else if (stillAt_ && monotonicNow() >= *stillAt_) {
           stillAt_.reset();
-          callbacks_.onStill(picture_, monotonicNow());
+          callbacks_.onStill(ring_.lendNewest(), monotonicNow());
         } else {
           awaitEvents();
         }
@@ -106,7 +108,7 @@ class X11ScreenStream final : public ScreenStream {
     return wanted || drawn || cursorMoved || layoutIsStale_;
   }
 
-  void sendFrame() {
+  void sendFrame(const std::stop_token& stop) {
     const Instant captured = monotonicNow();
     RgbImage image = grabChanged();
     cursor_.draw(image, area_);
@@ -115,13 +117,17 @@ class X11ScreenStream final : public ScreenStream {
       scaled_.resize(static_cast<size_t>(options_.size.width * options_.size.height));
       const RgbImage whole = std::exchange(image, {scaled_, options_.size});
       scale(whole, image);
-      convertToBt709(image, picture_, bands_);
-    } else if (changed_.empty()) {
-      convertToBt709(image, picture_, bands_);
-    } else {
-      convertToBt709(image, picture_, changed_, bands_);
+      changed_.clear();
     }
-    callbacks_.onFrame(picture_, captured);
+    ring_.noteChanged(changed_);
+    const std::optional<PictureRing::Spare> spare = ring_.takeSpare(stop);
+    if (!spare) return;
+    if (spare->stale) {
+      convertToBt709(image, spare->picture, *spare->stale, bands_);
+    } else {
+      convertToBt709(image, spare->picture, bands_);
+    }
+    callbacks_.onFrame(ring_.lendNewest(), captured);
 
     stillAt_ = captured + options_.stillAfter;
     // Half a slot of credit lets a source that runs at our own rate be late without losing a frame.
@@ -186,7 +192,7 @@ class X11ScreenStream final : public ScreenStream {
   DisplayInfo area_;
   std::optional<ShmGrabber> grabber_;
   std::vector<uint32_t> scaled_;
-  Picture picture_{options_.size, PixelFormat::Sdr8};
+  PictureRing ring_{options_.size, PixelFormat::Sdr8};
   BandPool bands_{"quorvane.convert", conversionBands()};
 
   Instant nextSlot_;
