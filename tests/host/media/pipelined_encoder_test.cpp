@@ -77,8 +77,12 @@ platform::SharedPicture pictureOf(uint8_t shade) {
 
 class Pipeline : public testing::Test {
  protected:
-  void encode(uint8_t shade, bool isRefinement = false) {
-    encoder_->encode(pictureOf(shade), Instant(std::chrono::microseconds(shade)), isRefinement);
+  /// The picture given, to see when the pipeline has let go of it.
+  std::weak_ptr<const Picture> encode(uint8_t shade, bool isRefinement = false) {
+    platform::SharedPicture picture = pictureOf(shade);
+    std::weak_ptr<const Picture> given = picture;
+    encoder_->encode(std::move(picture), Instant(std::chrono::microseconds(shade)), isRefinement);
+    return given;
   }
 
   Journal journal_;
@@ -87,17 +91,21 @@ class Pipeline : public testing::Test {
 
 TEST_F(Pipeline, ABusyEncoderGetsTheNewestPictureAndNeverAnOlderOneAfterIt) {
   journal_.hold(true);
-  encode(1);
+  const auto first = encode(1);
   journal_.awaitEncodes(1);
   // The capture thread goes on while the encoder is busy: it would hang here otherwise.
-  encode(2);
+  const auto second = encode(2);
   encode(3, true);
   encode(4);
+  // A picture that was passed over goes back to its capture at once, for the next to be made in.
+  EXPECT_TRUE(second.expired());
+  EXPECT_FALSE(first.expired());
   journal_.hold(false);
   journal_.awaitEncodes(2);
-  encode(5, true);
+  const auto last = encode(5, true);
   journal_.awaitEncodes(3);
   encoder_->stop();
+  EXPECT_TRUE(first.expired() && last.expired());
   EXPECT_THAT(journal_.lines(),
               ElementsAre("encode 1 at 1", "encode 4 at 4", "encode 5 refined at 5", "stop"));
 }
