@@ -85,14 +85,21 @@ LocalStore::LocalStore(RemoteEngine engine, Clock clock, QObject* parent)
       engine_(std::move(engine)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       writer_(std::make_unique<StateWriter>()) {
+  // Passwords opened after the first screen are told in batches, so a long list does not redraw
+  // for each one.
+  openedNotice_.setSingleShot(true);
+  openedNotice_.setInterval(kOpenedNoticeMs);
+  connect(&openedNotice_, &QTimer::timeout, this, &LocalStore::changed);
   // The engine still answers here, and no longer once the event loop has ended.
   if (auto* application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, &LocalStore::finishPendingSave);
 }
 
 LocalStore::~LocalStore() {
-  finishPendingSave();
-  // Writes still queued finish here, while the store can still be told of them.
+  // The engine may be gone already, and no event loop runs here: a save still sealing is written
+  // with what needs no sealing.
+  if (saving_) writeUnsealed();
+  // Writes still queued finish here.
   writer_.reset();
 }
 
@@ -191,12 +198,11 @@ void LocalStore::openSecrets(const std::shared_ptr<Loading>& loading) {
 }
 
 void LocalStore::openDevicePasswords(const std::shared_ptr<QList<SealedDevicePassword>>& sealed) {
-  auto opened = std::make_shared<qsizetype>(0);
   opening_ = sealed;
   const auto ask = [this, sealed](qsizetype i) {
     return engine_.unprotectSecret(sealed->at(i).raw.mid(int(sizeof(kSealedPrefix) - 1)));
   };
-  const auto take = [this, sealed, opened](qsizetype i, const std::optional<QString>& plain) {
+  const auto take = [this, sealed](qsizetype i, const std::optional<QString>& plain) {
     // Nothing: kept as it stands, since a locked key store must not cost the secret.
     if (!plain) return;
     const SealedDevicePassword& entry = sealed->at(i);
@@ -213,11 +219,13 @@ void LocalStore::openDevicePasswords(const std::shared_ptr<QList<SealedDevicePas
       return;
     devices[place].password = *plain;
     *slot = {*plain, entry.raw, false};
-    ++*opened;
+    if (!openedNotice_.isActive()) openedNotice_.start();
   };
-  askInTurn<std::optional<QString>>(this, 0, sealed->size(), ask, take, [this, sealed, opened] {
+  askInTurn<std::optional<QString>>(this, 0, sealed->size(), ask, take, [this, sealed] {
     if (opening_ == sealed) opening_.reset();
-    if (*opened > 0) emit changed();
+    if (!openedNotice_.isActive()) return;
+    openedNotice_.stop();
+    emit changed();
   });
 }
 
@@ -592,13 +600,32 @@ void LocalStore::sealDevices(const std::shared_ptr<SavePass>& pass) {
 }
 
 void LocalStore::writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed) {
-  const std::string text = stateObject(state_, hostDeviceId(), sealed, devices)
-                               .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  writer_->write(filePath_, QByteArray::fromStdString(text), this, [this](bool) {
+  write(devices, sealed, [this](bool) {
     // A failed write is not retried: the next change asks for another save.
     if (saveAgain_) return runSavePass();
     finishSaving();
   });
+}
+
+void LocalStore::write(const QList<SavedDevice>& devices, const SealedSecrets& sealed,
+                       std::function<void(bool)> done) {
+  const std::string text = stateObject(state_, hostDeviceId(), sealed, devices)
+                               .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  writer_->write(filePath_, QByteArray::fromStdString(text), this, std::move(done));
+}
+
+void LocalStore::writeUnsealed() {
+  SealedSecrets kept;
+  QString* forms[] = {&kept.lastPassword, &kept.authToken, &kept.hostPassword};
+  const QString live[] = {state_.lastPassword, state_.authToken, state_.hostPassword};
+  for (qsizetype i = 0; i < kNamedSecrets; ++i) *forms[i] = storedForm(namedSecret(i), live[i], live[i], {});
+  for (const SavedDevice& device : state_.devices) {
+    const auto slot = secrets_.devices.find(device.id);
+    kept.devicePasswords.append(
+        storedForm(slot == secrets_.devices.end() ? nullptr : &*slot, device.password, device.password, {}));
+  }
+  // The pass under way writes again if it ever finishes.
+  write(state_.devices, kept, [](bool) {});
 }
 
 void LocalStore::finishSaving() {
@@ -609,12 +636,14 @@ void LocalStore::finishSaving() {
 }
 
 void LocalStore::finishPendingSave() {
-  if (!saving_ || finishing_ != nullptr || QCoreApplication::instance() == nullptr) return;
+  if (!saving_ || finishing_ != nullptr) return;
   QEventLoop loop;
   finishing_ = &loop;
   QTimer::singleShot(kFinishSaveLimitMs, &loop, &QEventLoop::quit);
   loop.exec();
   finishing_ = nullptr;
+  // The key store did not answer in time.
+  if (saving_) writeUnsealed();
 }
 
 QString LocalStore::storedForm(SecretSlot* slot, const QString& asked, const QString& live,

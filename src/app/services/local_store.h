@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,9 +54,11 @@ class LocalStore : public QObject {
 
   /// The longest that quitting waits for a save still sealing.
   static constexpr int kFinishSaveLimitMs = 10'000;
+  /// The shortest time between two notices of passwords opened after loading.
+  static constexpr int kOpenedNoticeMs = 250;
 
   explicit LocalStore(RemoteEngine engine, Clock clock = {}, QObject* parent = nullptr);
-  /// Finishes a save still sealing, as quitting does.
+  /// Waits for nothing: a save still sealing is replaced by one that seals nothing.
   ~LocalStore() override;
 
   /// Loads the state file; completes when loading and any re-save are done. Never fails.
@@ -154,8 +157,13 @@ class LocalStore : public QObject {
   void runSavePass();
   void sealDevices(const std::shared_ptr<SavePass>& pass);
   void writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed);
+  void write(const QList<SavedDevice>& devices, const SealedSecrets& sealed, std::function<void(bool)> done);
+  /// One write that asks the engine nothing: each secret as the file held it when it is unchanged,
+  /// else nothing. No secret in plain text, and none the user cleared.
+  void writeUnsealed();
   void finishSaving();
-  /// Waits, within `kFinishSaveLimitMs`, until the save under way and any it calls for are written.
+  /// While quitting: waits, within `kFinishSaveLimitMs`, until the save under way and any it calls
+  /// for are written; when they are not, writes what needs no sealing.
   void finishPendingSave();
   /// The file form of a secret whose sealing for `asked` gave `sealed`, given its value now.
   [[nodiscard]] static QString storedForm(SecretSlot* slot, const QString& asked, const QString& live,
@@ -175,6 +183,7 @@ class LocalStore : public QObject {
   std::shared_ptr<QList<SealedDevicePassword>> opening_;
   QHash<QString, qsizetype> placeById_;  ///< First place of each id, rebuilt after a change.
   bool placesStale_ = true;
+  QTimer openedNotice_;
   QEventLoop* finishing_ = nullptr;  ///< While quitting waits for the save.
   bool saving_ = false;
   bool saveAgain_ = false;

@@ -13,6 +13,8 @@ Column {
     property var existing: null
     property string error: ""
     property int errorCount: 0
+    // Whether the user typed in the password field; one left alone keeps the device's password.
+    property bool passwordEdited: false
 
     Component.onCompleted: {
         const handed = ShellDialogs.context
@@ -30,7 +32,7 @@ Column {
     }
 
     function submit() {
-        const refusal = root.model.saveDevice(root.existing ? root.existing.id : "", nameField.text, codeField.text, passwordField.text)
+        const refusal = root.model.saveDevice(root.existing ? root.existing.id : "", nameField.text, codeField.text, passwordField.text, root.passwordEdited)
         if (refusal === "") {
             root.dialog.close(true)
             return
@@ -73,6 +75,10 @@ Column {
         obscure: true
         mono: true
         onSubmitted: root.submit()
+        Connections {
+            target: passwordField.input
+            function onTextEdited() { root.passwordEdited = true }
+        }
     }
     QvErrorShake {
         width: parent.width

@@ -134,7 +134,7 @@ void DevicesTabViewModel::removeAccountDevice(const QString& deviceId) {
 }
 
 QString DevicesTabViewModel::saveDevice(const QString& existingId, const QString& name, const QString& code,
-                                        const QString& password) {
+                                        const QString& password, bool passwordEdited) {
   const QString cleanCode = withoutWhitespace(code);
   if (cleanCode.isEmpty()) return RemoteTabViewModel::kEmptyCode;
   std::optional<SavedDevice> existing;
@@ -153,7 +153,9 @@ QString DevicesTabViewModel::saveDevice(const QString& existingId, const QString
   device.hostIp = existing ? existing->hostIp : QString();
   device.hostPort = existing ? existing->hostPort : SavedDevice::kDefaultPort;
   device.deviceId = cleanCode;
-  device.password = password.trimmed();
+  // A field left alone stands for the password as it is now, which may have been opened since the
+  // dialog was filled.
+  device.password = existing && !passwordEdited ? existing->password : password.trimmed();
   device.favorite = existing ? existing->favorite : true;
   device.lastConnectedMs = existing ? existing->lastConnectedMs : QDateTime::currentMSecsSinceEpoch();
   // An entry whose code changed takes the id of its new code in its own place, so two entries never

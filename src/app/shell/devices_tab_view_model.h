@@ -59,9 +59,9 @@ class DevicesTabViewModel : public QObject {
   /// Adds a device by code (`existingId` empty) or changes one, and gives an empty text. When the
   /// code is blank it stores nothing and gives the text that says what is missing. A device whose
   /// code changes is stored under the id of its new code, in its place, so it meets the entry that a
-  /// connection to that code keeps.
+  /// connection to that code keeps. A saved device keeps its password unless `passwordEdited`.
   Q_INVOKABLE QString saveDevice(const QString& existingId, const QString& name, const QString& code,
-                                 const QString& password);
+                                 const QString& password, bool passwordEdited);
   Q_INVOKABLE void connectAccountDevice(const QString& deviceId);
   Q_INVOKABLE void connectSaved(const QString& id);
 

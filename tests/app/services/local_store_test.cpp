@@ -293,7 +293,10 @@ TEST_F(LocalStoreTest, LoadsAHundredThousandDevicesAtOnceAndOpensTheirPasswordsA
 
   changes.clear();
   engine_.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 60'000));
+  // The last one opened, the last sealed, is told in the same turn.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return store->devices().at(kDevices - 2).password == passwordOf(kDevices - 2); }, 60'000));
+  EXPECT_GE(changes.count(), 1);
   loaded = store->devices();
   for (int i = 0; i < kDevices; ++i) {
     if (loaded.at(i).password != (i % 3 == 0 ? QString() : passwordOf(i))) {
@@ -414,18 +417,83 @@ TEST_F(LocalStoreTest, APasswordOpenedDuringASaveIsWrittenAsTheFileHeldIt) {
   EXPECT_EQ(state()["devices"][1]["password"], sealedKept);
 }
 
-TEST_F(LocalStoreTest, GoingFinishesTheSaveStillSealing) {
+/// What the application tells its objects as its event loop ends.
+void quit() {
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+}
+
+TEST_F(LocalStoreTest, QuittingFinishesTheSaveStillSealingAndGoingWaitsForNothing) {
   auto store = loadedStore();
   engine_.hold("dpapiProtect");
   store->updateNetworkSettings("123456789", "typed");
   ASSERT_EQ(engine_.waiting(), 1);
   store->setThemeMode(ThemeMode::Dark);
-  // The key store answers only once the store is going.
+  // The key store answers only once quitting has begun.
   QTimer::singleShot(0, [this] { engine_.release(); });
+  quit();
+  const std::string sealedTyped = (kSealed + EngineDouble::seal("typed")).toStdString();
+  EXPECT_EQ(state()["lastPassword"], sealedTyped);
+  EXPECT_EQ(state()["themeMode"], "dark") << "the change made during the save";
+
+  // As in the app, the engine answers no more by the time the store goes.
+  engine_.hold("dpapiProtect");
+  store->setCloseBehavior("tray");
+  ASSERT_EQ(engine_.waiting(), 1);
+  QObject events;
+  bool eventRan = false;
+  QTimer::singleShot(0, &events, [&] { eventRan = true; });
   store.reset();
+  EXPECT_FALSE(eventRan) << "going runs no event loop";
+  EXPECT_EQ(state()["closeBehavior"], "tray");
+  EXPECT_EQ(state()["lastPassword"], sealedTyped);
+}
+
+TEST_F(LocalStoreTest, GoingWhileTheKeyStoreIsHeldKeepsNoSecretClearedOrChanged) {
+  auto store = loadedStore();
+  store->setAuthSession("account-token", "13800000000", "小明");
+  store->updateNetworkSettings("123456789", "typed");
+  store->recordConnection("书房", "987654321", "", 23800, true, "kept");
+  store->recordConnection("客厅", "111222333", "", 23800, true, "old");
+  flush(*store);
+  const Json before = state();
+  engine_.hold("dpapiProtect");
+  store->setAuthSession("", "", "");  // signs out
+  ASSERT_EQ(engine_.waiting(), 1);
+  store->updateNetworkSettings("123456789", "");
+  store->recordConnection("客厅", "111222333", "", 23800, true, "new");
+  store.reset();
+
   const Json file = state();
-  EXPECT_EQ(file["lastPassword"], (kSealed + EngineDouble::seal("typed")).toStdString());
-  EXPECT_EQ(file["themeMode"], "dark") << "the change made during the save";
+  EXPECT_EQ(file["authToken"], "");
+  EXPECT_EQ(file["authPhone"], "");
+  EXPECT_EQ(file["lastPassword"], "");
+  EXPECT_EQ(file["hostPassword"], before["hostPassword"]) << "unchanged, as the file held it";
+  ASSERT_EQ(file["devices"].size(), 2u);
+  EXPECT_EQ(file["devices"][0]["id"], "p2p:111222333");
+  EXPECT_EQ(file["devices"][0]["password"], "") << "changed: never in plain text";
+  EXPECT_EQ(file["devices"][1]["password"], before["devices"][1]["password"]);
+  EXPECT_FALSE(QString::fromStdString(stateText()).contains(u"\"new\""));
+}
+
+TEST_F(LocalStoreTest, PasswordsOpenedAfterLoadingAreToldWhileOthersStillWait) {
+  const auto sealedOf = [](const char* plain) { return (kSealed + EngineDouble::seal(plain)).toStdString(); };
+  writeState(Json{{"devices",
+                   {{{"id", "p2p:111222333"}, {"isP2p", true}, {"password", sealedOf("first")}},
+                    {{"id", "p2p:444555666"}, {"isP2p", true}, {"password", sealedOf("second")}}}}}
+                 .dump());
+  engine_.hold("dpapiUnprotect", [](const QVariant& arguments) {
+    return EngineDouble::open(arguments.toMap().value("cipherB64").toString()) == "second";
+  });
+  auto store = std::make_unique<LocalStore>(RemoteEngine(), [this] { return now_; });
+  QSignalSpy changes(store.get(), &LocalStore::changed);
+  await(store->init());
+  changes.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 1000));
+  EXPECT_EQ(store->devices().at(0).password, "first");
+  EXPECT_EQ(engine_.waiting(), 1);
+  engine_.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() == 2; }, 1000));
+  EXPECT_EQ(store->devices().at(1).password, "second");
 }
 
 TEST_F(LocalStoreTest, AFailedWriteLeavesTheGoodFileAlone) {

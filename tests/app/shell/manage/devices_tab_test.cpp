@@ -107,6 +107,35 @@ TEST_F(DevicesTab, AddsEditsAndReKeysStarsAndRemovesThroughTheScreen) {
   EXPECT_FALSE(visible("savedEmpty").isEmpty());
 }
 
+TEST_F(DevicesTab, AnEditLeavingThePasswordAloneKeepsOneOpenedAfterTheDialogWasFilled) {
+  store->recordConnection(QStringLiteral("书房"), QStringLiteral("123456789"), {}, 23800, true,
+                          QStringLiteral("pw"));
+  settle(store->acceptTerms());
+  // After a restart the device's password waits for the key store.
+  engine.hold(QStringLiteral("dpapiUnprotect"), [](const QVariant& arguments) {
+    return EngineDouble::open(arguments.toMap().value(QStringLiteral("cipherB64")).toString()) == u"pw";
+  });
+  restart();
+  showScreen("DevicesTab { anchors.fill: parent }");
+  ASSERT_EQ(store->devices().first().password, QString());
+  click(visible("savedEdit").at(0));
+  QTest::qWait(400);
+  ASSERT_EQ(engine.release(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->devices().first().password == u"pw"; }));
+  typeInto("deviceNameField", QStringLiteral("办公室"));
+  click("deviceSave");
+  QTest::qWait(400);
+  EXPECT_EQ(store->devices().first().name, QStringLiteral("办公室"));
+  EXPECT_EQ(store->devices().first().password, QStringLiteral("pw"));
+
+  // A field the user empties clears it.
+  click(visible("savedEdit").at(0));
+  typeInto("devicePasswordField", {});
+  click("deviceSave");
+  QTest::qWait(400);
+  EXPECT_EQ(store->devices().first().password, QString());
+}
+
 TEST_F(DevicesTab, SearchesAndFiltersBothLists) {
   app::DevicesTabViewModel model(*store, *auth);
   const app::AccountDevice gaming{.deviceId = "111222333",
