@@ -1,6 +1,7 @@
 // The desktop app on a desktop of its own: how long it takes to show its window, and what it costs
 // while it waits for the user.
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <X11/Xlib.h>
@@ -51,7 +52,16 @@ bool showsAWindow(Display* display) {
   return false;
 }
 
+/// A window that the app closes between the listing and the look at it is simply passed over; Xlib's
+/// own handler would end the benchmark.
+int passOverVanishedWindows(Display* /*display*/, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+  return 0;
+}
+
 int run() {
+  XSetErrorHandler(passOverVanishedWindows);
   const test::Desktop desktop(1280, 800);
   const test::RunningService service;
   const test::TempFolder home;
