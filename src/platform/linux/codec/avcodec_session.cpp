@@ -50,19 +50,21 @@ int sliceThreads() {
   return std::clamp(coreCount() / 2, 1, kMost);
 }
 
-/// x265 runs its rows in a pool. With one picture at a time they keep no more than eight threads busy
-/// here (a pool of every core was no faster), and each thread of its own costs the agent memory that
-/// lingers after the session.
+/// x265 runs its rows in a pool, each row two blocks behind the one above, and spreads them well: a
+/// 1080p picture keeps about seven rows of a pool of eight at work. What does not shrink with the pool
+/// is its study of each picture before the rows start, on the caller's thread alone, so a larger pool
+/// was not shown faster, while each thread costs the agent memory that lingers after the session.
 int waveThreads() {
   constexpr int kMost = 8;
   return std::clamp(coreCount(), 1, kMost);
 }
 
 /// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
-/// x265 in rows that follow one another down the picture (wavefront). Adaptive
-/// quantisation is on because both encoders ignore a quality boost without it. x265 shares the rate
-/// buffer out row by row as its threads get there, so a busy machine would change what a picture
-/// looks like, unless the share is made the same on every run.
+/// x265 in rows that follow one another down the picture (wavefront); x265's slices would hold a
+/// picture back. Adaptive quantisation is on because both encoders ignore a quality boost without it,
+/// x265 also at a strength of zero. x265 shares the rate buffer out row by row as its threads get there,
+/// so a busy machine would change what a picture looks like, unless the share is made the same on every
+/// run.
 void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
