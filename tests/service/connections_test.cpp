@@ -173,8 +173,13 @@ TEST(Connections, PicturesAndPasswordsLeaveTheLoopFreeForPlainRequests) {
         }
       });
     }
+    const auto signedIn = [&] {
+      const std::scoped_lock lock(mutex);
+      return passwords.size();
+    };
     std::vector<Micros> plain;
-    for (int i = 0; i < 200; ++i) {
+    // At least 200, and on until enough sign-ins have been hashed, which takes longer in a sanitized build.
+    for (int i = 0; i < 200 || (signedIn() <= 20U && i < 4000); ++i) {
       const auto [time, status] =
           timedExchange(service, "127.0.0.1", concat(kRequestHead, "Connection: close\r\n\r\n"));
       EXPECT_THAT(status, StartsWith("HTTP/1.1 200"));
