@@ -1,7 +1,8 @@
 // A live 1080p session shown in a real Qt Quick window. The host agent captures an X server of its
 // own, on which a moving picture is really visible; the window lies on another, as a viewer on a
-// second computer would. Pictures are counted where the window presents them, and each is timed from
-// the start of its capture to the moment that the window took it from the decoder.
+// second computer on the same network would: the session runs on loopback, which counts as such a
+// network. Pictures are counted where the window presents them, over the time actually waited, and
+// each is timed from the start of its capture to the moment that the window took it from the decoder.
 //
 // With a folder as its argument, it leaves there what the agent's screen and the window showed.
 
@@ -19,6 +20,7 @@
 #include "online_agent.h"
 #include "screen_grab.h"
 #include "session/frame_journey.h"
+#include "session/loopback_only.h"
 #include "session/painter.h"
 #include "session/timed_decoder.h"
 #include "support/desktop/desktop.h"
@@ -39,7 +41,7 @@ constexpr double kLeastMovingShare = 0.01;
 /// Waits in the event loop, so that the window's thread takes no core from the agent while it waits.
 void runEventsFor(int milliseconds) {
   QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
@@ -177,6 +179,8 @@ int run(int argc, char** argv) {
     runEventsFor(kMeasuredMs);
     const int presentedCount = presented.presented() - presentedBefore;
     const int takenCount = window.item->picturesShown() - decodedBefore;
+    // The event loop may hand the timer back late; the count is over the time that really passed.
+    const double measuredMs = static_cast<double>(nowUs() - from) / 1000;
     if (!shots.empty()) {
       agentScreen.grab().save(QString::fromStdString(shots + "/window_bench_agent_screen.png"));
       window.window.grabWindow().save(QString::fromStdString(shots + "/window_bench_window.png"));
@@ -185,9 +189,9 @@ int run(int argc, char** argv) {
     require(delays.fromCapture.size() > kMeasuredMs / 100, "too few pictures were presented");
     presented.printStagesSince(from);
     std::fprintf(stderr,
-                 "window: %d pictures taken by the item, %d frames presented with a new one, in %d ms\n",
-                 takenCount, presentedCount, kMeasuredMs);
-    printFigure("window_fps_1080p", presentedCount * 1000.0 / kMeasuredMs, atLeast(59));
+                 "window: %d pictures taken by the item, %d frames presented with a new one, in %.0f ms\n",
+                 takenCount, presentedCount, measuredMs);
+    printFigure("window_fps_1080p", presentedCount * 1000.0 / measuredMs, atLeast(59));
     printFigure("present_latency_p50_ms", percentile(delays.fromCapture, 50));
     printFigure("present_latency_p95_ms", percentile(delays.fromCapture, 95));
     printFigure("present_vs_decoded_p50_ms", percentile(delays.fromDecoded, 50), atMost(1000.0 / 60));
@@ -200,5 +204,6 @@ int run(int argc, char** argv) {
 }  // namespace quorvane::bench
 
 int main(int argc, char** argv) {
+  quorvane::bench::useOnlyLoopbackOrSay();
   return quorvane::bench::run(argc, argv);
 }

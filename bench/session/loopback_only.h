@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/handle.h"
@@ -23,6 +24,15 @@ namespace quorvane::bench {
   if (!control || ioctl(control.get(), SIOCGIFFLAGS, &request) != 0) return false;
   request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
   return ioctl(control.get(), SIOCSIFFLAGS, &request) == 0;
+}
+
+/// As `useOnlyLoopback`, and says so when the machine's own network stays in use.
+inline void useOnlyLoopbackOrSay() {
+  if (useOnlyLoopback()) return;
+  std::fputs(
+      "No network of its own is allowed here: the session goes by the machine's addresses, and one that is "
+      "not private is paced as a path across the internet.\n",
+      stderr);
 }
 
 }  // namespace quorvane::bench

@@ -301,12 +301,7 @@ void measure(const Shape& shape) {
 int main(int argc, char** argv) {
   using quorvane::wire::VideoCodec;
   using namespace quorvane;
-  if (!bench::useOnlyLoopback()) {
-    std::fputs(
-        "No network of its own is allowed here: the session goes by the machine's addresses, and one "
-        "that is not private is paced as a path across the internet.\n",
-        stderr);
-  }
+  bench::useOnlyLoopbackOrSay();
   const bench::Shape shapes[] = {{"1080p", 1920, 1080, VideoCodec::H264, 12'000_kbps, true},
                                  {"720p", 1280, 720, VideoCodec::H264, 8'000_kbps},
                                  {"1440p", 2560, 1440, VideoCodec::H264, 20'000_kbps},
