@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QEventLoop>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +15,11 @@
 #include "app/bridge/pending.h"
 #include "app/models/saved_device.h"
 #include "app/models/stream_config.h"
+#include "app/services/device_password_opener.h"
+#include "app/services/live_state.h"
 #include "app/services/remote_engine.h"
+#include "app/services/store_loader.h"
+#include "app/services/store_saver.h"
 #include "app/services/store_state.h"
 
 namespace quorvane::app {
@@ -34,11 +36,11 @@ struct HostSettingsChanges {
 };
 
 class StateWriter;
-struct SealedSecrets;
 
 /// Everything the app remembers between runs, kept in "quorvane_state.json" in the app files folder.
 /// Filled once by `init`, written back whole after every change by one writer; secrets are sealed
 /// through the engine and never stand in the file in plain text. Emits `changed` after every change.
+/// Loading, the opening of device passwords after it and saving are its collaborators' work.
 /// Main thread; lives for the whole process.
 class LocalStore : public QObject {
   Q_OBJECT
@@ -136,58 +138,19 @@ class LocalStore : public QObject {
   void changed();
 
  private:
-  struct Loading;
-  struct SavePass;
-  /// A device's password as the file held it, sealed, with the device's place in the list then.
-  struct SealedDevicePassword {
-    qsizetype place = 0;
-    QString id;
-    QString raw;
-  };
-
-  void load(const std::shared_ptr<Loading>& loading);
-  /// The named secrets, before loading completes; the devices' sealed passwords after it.
-  void openSecrets(const std::shared_ptr<Loading>& loading);
-  void openDevicePasswords(const std::shared_ptr<QList<SealedDevicePassword>>& sealed);
-  /// The slot of "lastPassword", "authToken" or "hostPassword", by their order in the file.
-  [[nodiscard]] SecretSlot* namedSecret(qsizetype index);
-  void finishLoading(const std::shared_ptr<Loading>& loading);
+  void finishLoading(const StoreLoader::Loaded& loaded, const std::shared_ptr<QPromise<void>>& done);
   void notifyAndSave();
   Pending<void> save();
-  void runSavePass();
-  void sealDevices(const std::shared_ptr<SavePass>& pass);
-  void writePass(const QList<SavedDevice>& devices, const SealedSecrets& sealed);
-  void write(const QList<SavedDevice>& devices, const SealedSecrets& sealed, std::function<void(bool)> done);
-  /// One write that asks the engine nothing: each secret as the file held it when it is unchanged,
-  /// else nothing. No secret in plain text, and none the user cleared.
-  void writeUnsealed();
-  void finishSaving();
-  /// While quitting: waits, within `kFinishSaveLimitMs`, until the save under way and any it calls
-  /// for are written; when they are not, writes what needs no sealing.
-  void finishPendingSave();
-  /// The file form of a secret whose sealing for `asked` gave `sealed`, given its value now.
-  [[nodiscard]] static QString storedForm(SecretSlot* slot, const QString& asked, const QString& live,
-                                          const std::optional<QString>& sealed);
-  /// The place of the first device with that id, or -1.
-  [[nodiscard]] qsizetype placeOf(const QString& id);
   void setDevicePasswordSlot(const SavedDevice& device);
   [[nodiscard]] QString todayKey() const;
 
   RemoteEngine engine_;
   Clock clock_;
-  StoreState state_;
-  SecretBook secrets_;
   std::unique_ptr<StateWriter> writer_;
-  QString filePath_;  ///< Empty until `init` has found the folder.
-  /// The devices' sealed passwords still being opened, each under its device's id now.
-  std::shared_ptr<QList<SealedDevicePassword>> opening_;
-  QHash<QString, qsizetype> placeById_;  ///< First place of each id, rebuilt after a change.
-  bool placesStale_ = true;
-  QTimer openedNotice_;
-  QEventLoop* finishing_ = nullptr;  ///< While quitting waits for the save.
-  bool saving_ = false;
-  bool saveAgain_ = false;
-  QList<std::shared_ptr<QPromise<void>>> saveWaiters_;
+  LiveState live_;
+  StoreLoader loader_;
+  DevicePasswordOpener opener_;
+  StoreSaver saver_;
 };
 
 }  // namespace quorvane::app
