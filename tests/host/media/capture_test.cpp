@@ -172,32 +172,57 @@ bool samePictures(const platform::Picture& a, const platform::Picture& b) {
   return true;
 }
 
+/// A teal desktop with a square cursor, on which tiles are painted and the cursor moved at random,
+/// and what reading its first display whole shows.
+class ChangingScreen {
+ public:
+  explicit ChangingScreen(unsigned seed) : random_(seed) {
+    desktop_.paint(kTeal);
+    desktop_.showRedSquareCursor(31);
+    const platform::DisplayInfo display = source_->displays().front();
+    options_ = {.display = display.id, .size = display.size, .minFrameInterval = 5ms, .stillAfter = 150ms};
+  }
+  /// A stream of the whole display that makes a still soon after the screen rests.
+  std::unique_ptr<platform::ScreenStream> open(platform::ScreenStream::Callbacks callbacks) {
+    return source_->open(options_, std::move(callbacks));
+  }
+  /// Tiles at odd places, some over the edge, each at most `widest` by `tallest`.
+  void paintTiles(int count, int widest, int tallest) {
+    for (int tile = 0; tile < count; ++tile) {
+      desktop_.paint({below(1300) - 10, below(740) - 10, 1 + below(widest), 1 + below(tallest)},
+                     static_cast<uint32_t>(random_()) & 0xFFFFFF);
+    }
+  }
+  void moveCursor() { run({"xdotool", "mousemove", concat(below(1280)), concat(below(720))}); }
+  /// The first picture of a fresh stream, which reads the whole display.
+  std::optional<platform::Picture> wholeRead() {
+    DisplayPictures whole;
+    const auto read = open(whole.callbacks());
+    return whole.first();
+  }
+
+ private:
+  int below(int limit) { return static_cast<int>(random_() % limit); }
+
+  Desktop desktop_;
+  std::unique_ptr<platform::ScreenSource> source_ = platform::makeScreenSource();
+  platform::ScreenStream::Options options_;
+  std::minstd_rand random_;
+};
+
 // A stream reads only what was drawn and where the cursor was and is. Tiles at odd places, some over
 // the edge, and a cursor that moves must leave the same picture as reading the whole display at once.
 TEST(Capture, ReadsOnlyWhatChangedAndShowsWhatAWholeReadShows) {
-  Desktop desktop;
-  desktop.paint(kTeal);
-  desktop.showRedSquareCursor(31);
-  const auto source = platform::makeScreenSource();
-  const platform::DisplayInfo display = source->displays().front();
-  const platform::ScreenStream::Options options{
-      .display = display.id, .size = display.size, .minFrameInterval = 5ms, .stillAfter = 150ms};
+  ChangingScreen screen(11);
   DisplayPictures changing;
-  const auto stream = source->open(options, changing.callbacks());
-  std::minstd_rand random(11);
-  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  const auto stream = screen.open(changing.callbacks());
   for (int round = 0; round < 8; ++round) {
-    for (int tile = 0; tile < 6; ++tile) {
-      desktop.paint({below(1300) - 10, below(740) - 10, 1 + below(150), 1 + below(150)},
-                    static_cast<uint32_t>(random()) & 0xFFFFFF);
-    }
-    if (round % 2 == 1) run({"xdotool", "mousemove", concat(below(1280)), concat(below(720))});
+    screen.paintTiles(6, 150, 150);
+    if (round % 2 == 1) screen.moveCursor();
     const Instant drawn = monotonicNow();
     const auto shown = changing.stillAfter(drawn);
     ASSERT_TRUE(shown) << round;
-    DisplayPictures whole;
-    const auto read = source->open(options, whole.callbacks());
-    const auto expected = whole.first();
+    const auto expected = screen.wholeRead();
     ASSERT_TRUE(expected) << round;
     EXPECT_TRUE(samePictures(*shown, *expected)) << round;
   }
@@ -260,31 +285,18 @@ class HoldingConsumer {
 // A consumer keeps pictures while the stream makes the next ones in others, which must then be brought
 // up to date with all that they missed, one picture or many, and show what a whole read shows.
 TEST(Capture, APictureGivenBackAfterMissingFramesShowsWhatAWholeReadShows) {
-  Desktop desktop;
-  desktop.paint(kTeal);
-  desktop.showRedSquareCursor(31);
-  const auto source = platform::makeScreenSource();
-  const platform::DisplayInfo display = source->displays().front();
-  const platform::ScreenStream::Options options{
-      .display = display.id, .size = display.size, .minFrameInterval = 5ms, .stillAfter = 150ms};
+  ChangingScreen screen(29);
   HoldingConsumer holding;
-  const auto stream = source->open(options, holding.callbacks());
-  std::minstd_rand random(29);
-  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  const auto stream = screen.open(holding.callbacks());
   int mostMissed = 0;
   for (int round = 0; round < 15; ++round) {
     if (round % 5 == 4) holding.unpin();
-    for (int tile = 0; tile < 5; ++tile) {
-      desktop.paint({below(1300) - 10, below(740) - 10, 1 + below(301), 1 + below(201)},
-                    static_cast<uint32_t>(random()) & 0xFFFFFF);
-    }
-    if (round % 5 == 2) run({"xdotool", "mousemove", concat(below(1280)), concat(below(720))});
+    screen.paintTiles(5, 301, 201);
+    if (round % 5 == 2) screen.moveCursor();
     const auto shown = holding.stillAfter(monotonicNow());
     ASSERT_TRUE(shown) << round;
     if (round % 5 == 0) holding.pin();
-    DisplayPictures whole;
-    const auto read = source->open(options, whole.callbacks());
-    const auto expected = whole.first();
+    const auto expected = screen.wholeRead();
     ASSERT_TRUE(expected) << round;
     EXPECT_TRUE(samePictures(shown->first, *expected)) << round << " after missing " << shown->second;
     mostMissed = std::max(mostMissed, shown->second);
