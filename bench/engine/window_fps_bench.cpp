@@ -67,10 +67,12 @@ class PresentedPictures final : public app::ExternalTexture {
   /// Rendering thread: the item takes a picture only when it is told of a new one.
   QImage copyLatestPicture() override {
     QImage picture = decoder_.copyLatestPicture();
-    const uint64_t at = nowUs();
-    const std::lock_guard lock(mutex_);
-    taken_.push_back({stored_, at});
-    ++takenSinceSwap_;
+    noteTaken();
+    return picture;
+  }
+  app::PicturePlanes copyLatestPlanes() override {
+    app::PicturePlanes picture = decoder_.copyLatestPlanes();
+    noteTaken();
     return picture;
   }
 
@@ -121,6 +123,13 @@ class PresentedPictures final : public app::ExternalTexture {
   }
 
  private:
+  void noteTaken() {
+    const uint64_t at = nowUs();
+    const std::lock_guard lock(mutex_);
+    taken_.push_back({stored_, at});
+    ++takenSinceSwap_;
+  }
+
   struct Taken {
     size_t stored;  ///< Pictures stored when it was taken: the newest is the one taken.
     uint64_t atUs;

@@ -89,6 +89,8 @@ class BgraPool {
 [[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride);
 /// The same, with the rows shared out in bands among the pool's threads.
 [[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands);
+/// The same, on threads made once for the process and shared by every caller, who take turns.
+[[nodiscard]] bool convertToBgraInBands(const DecodedImage& source, uint8_t* bgra, int stride);
 
 /// Decodes one stream's frames asynchronously, in order, on one thread that owns the decoder: every
 /// accepted frame gets exactly one call of its handler, on that thread, with an image or a failure.

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 
+#include "app/bridge/i420_node.h"
 #include "app/bridge/texture_registry.h"
 
 namespace quorvane::app {
@@ -33,28 +34,55 @@ void ExternalTextureItem::geometryChange(const QRectF& now, const QRectF& before
 }
 
 QSGNode* ExternalTextureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  auto* node = static_cast<QSGSimpleTextureNode*>(old);
   if (pictureChanged_) {
     pictureChanged_ = false;
-    TextureRegistry* registry = TextureRegistry::instance();
-    ExternalTexture* texture = registry ? registry->texture(textureId_) : nullptr;
-    const QImage picture = texture ? texture->copyLatestPicture() : QImage();
-    if (picture.isNull()) {
-      delete node;
-      return nullptr;
-    }
-    if (!node) {
-      node = new QSGSimpleTextureNode;
-      node->setOwnsTexture(true);
-      node->setFiltering(QSGTexture::Linear);
-    }
-    node->setTexture(window()->createTextureFromImage(picture));
-    ++picturesShown_;
+    old = showNewest(old);
   }
-  if (!node) return nullptr;
-  const QSizeF picture = node->texture()->textureSize();
-  const QSizeF fitted = picture.scaled(size(), Qt::KeepAspectRatio);
-  node->setRect(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
+  if (!old) return nullptr;
+  if (auto* planes = dynamic_cast<I420Node*>(old)) {
+    planes->setRect(fitted(planes->pictureSize()));
+  } else {
+    auto* plain = static_cast<QSGSimpleTextureNode*>(old);
+    plain->setRect(fitted(plain->texture()->textureSize()));
+  }
+  return old;
+}
+
+QRectF ExternalTextureItem::fitted(QSizeF picture) const {
+  const QSizeF scaled = picture.scaled(size(), Qt::KeepAspectRatio);
+  return {QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled};
+}
+
+QSGNode* ExternalTextureItem::showNewest(QSGNode* old) {
+  TextureRegistry* registry = TextureRegistry::instance();
+  ExternalTexture* texture = registry ? registry->texture(textureId_) : nullptr;
+  // The software renderer draws no shaders: it is given BGRA, which an I420 picture becomes once.
+  const bool shaders = QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi());
+  PicturePlanes picture;
+  if (texture)
+    picture = shaders ? texture->copyLatestPlanes() : PicturePlanes::fromImage(texture->copyLatestPicture());
+  if (picture.isNull()) {
+    delete old;
+    return nullptr;
+  }
+  ++picturesShown_;
+  if (picture.layout == PicturePlanes::Layout::I420) {
+    auto* node = dynamic_cast<I420Node*>(old);
+    if (!node) {
+      delete old;
+      node = new I420Node;
+    }
+    node->setPicture(std::move(picture));
+    return node;
+  }
+  auto* node = dynamic_cast<QSGSimpleTextureNode*>(old);
+  if (!node) {
+    delete old;
+    node = new QSGSimpleTextureNode;
+    node->setOwnsTexture(true);
+    node->setFiltering(QSGTexture::Linear);
+  }
+  node->setTexture(window()->createTextureFromImage(picture.toImage()));
   return node;
 }
 

@@ -7,7 +7,9 @@
 
 namespace quorvane::app {
 
-/// Shows the picture of a texture in the registry through the scene graph, scaled to fit and centred.
+/// Shows the picture of a texture in the registry through the scene graph, scaled to fit and centred:
+/// an I420 picture through a shader of its own, a BGRA one (and every picture under the software
+/// renderer) as a plain texture.
 /// It repaints only when the registry says that the texture has a new picture, so nothing is drawn at
 /// rest. Main thread, apart from the scene graph's own calls.
 class ExternalTextureItem : public QQuickItem {
@@ -33,6 +35,10 @@ class ExternalTextureItem : public QQuickItem {
 
  private:
   void onFrameAvailable(qint64 id);
+  /// The node that shows the newest picture, made of `old` where it can be; null without a picture.
+  QSGNode* showNewest(QSGNode* old);
+  /// Where a picture of that size lies: as large as fits, centred.
+  [[nodiscard]] QRectF fitted(QSizeF picture) const;
 
   static constexpr qint64 kNoTexture = -1;
 

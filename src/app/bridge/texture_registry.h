@@ -6,15 +6,23 @@
 #include <map>
 #include <mutex>
 
+#include "app/bridge/picture_planes.h"
+
 namespace quorvane::app {
 
 /// A picture that the native side keeps up to date, such as the remote video.
 class ExternalTexture {
  public:
   virtual ~ExternalTexture() = default;
-  /// The newest picture, the same one until a newer one exists; a null image before the first.
-  /// Called on the rendering thread. The image shares its pixels: nothing is copied.
+  /// The newest picture as BGRA, the same one until a newer one exists; a null image before the first.
+  /// Called on the rendering thread, and by whoever wants an image. It shares its pixels: nothing is
+  /// copied, though an I420 picture is converted once.
   [[nodiscard]] virtual QImage copyLatestPicture() = 0;
+  /// The same picture as the native side holds it, which may be I420; what a renderer with shaders
+  /// pulls. Unless overridden, the image of `copyLatestPicture`. Rendering thread.
+  [[nodiscard]] virtual PicturePlanes copyLatestPlanes() {
+    return PicturePlanes::fromImage(copyLatestPicture());
+  }
 };
 
 /// The toolkit's registry of external textures: the native side registers a texture and signals new

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "engine/video/annex_b_split.h"
+#include "engine/video/bgra_on_demand.h"
 #include "engine/video/frame_handoff.h"
 #include "engine/video/hdr10_tone_mapper.h"
 #include "engine/video/parameter_sets.h"
@@ -83,6 +84,7 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
   }
 
   FrameHandoff handoff;
+  BgraOnDemand bgra;
 
  private:
   struct Submission {
@@ -102,7 +104,7 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
 
   DecodeStatus submit(const Submission& target, ByteView sample, uint64_t timestampUs, InFlight frame);
   void onOutput(const InFlight& frame, DecodeStatus status, ImageRef image);
-  [[nodiscard]] ImageRef displayable(const ImageRef& image);
+  [[nodiscard]] ImageRef displayable(const ImageRef& image, bool hdr10);
 
   void notifySessionResetNeeded(const std::string& reason, bool force);
   void handleAsyncDecodeError(DecodeStatus status, uint64_t generation,
@@ -230,15 +232,16 @@ DecodeStatus VideoToolboxDecoder::Core::submit(const Submission& target, ByteVie
                                      });
 }
 
-ImageRef VideoToolboxDecoder::Core::displayable(const ImageRef& image) {
+/// 8-bit pictures are shown as decoded; the window converts them as it draws them.
+ImageRef VideoToolboxDecoder::Core::displayable(const ImageRef& image, bool hdr10) {
   switch (image->layout) {
     case platform::ImageLayout::Bgra:
       return image;
     case platform::ImageLayout::Yuv420P10:
       return hdrToneMapper_.toneMap10BitToBgra(*image);
-    // Only a session of the HDR10 mark hands out 8-bit samples, when the stream is 8-bit after all.
+    // A stream of the HDR10 mark that turns out to be 8-bit is converted, without a tone curve.
     case platform::ImageLayout::Yuv420:
-      return hdrToneMapper_.fallbackToBgra(*image);
+      return hdr10 ? hdrToneMapper_.fallbackToBgra(*image) : image;
   }
   return nullptr;
 }
@@ -253,12 +256,14 @@ void VideoToolboxDecoder::Core::onOutput(const InFlight& frame, DecodeStatus sta
     fail();
     return;
   }
+  bool hdr10 = false;
   {
     const std::lock_guard lock(sessionLock_);
     consecutiveDecodeErrors_ = 0;
+    hdr10 = activeHdr10_;
   }
-  // A picture that cannot be turned into BGRA cannot be shown; it is not passed off as one.
-  const ImageRef shown = displayable(image);
+  // A picture that cannot be made displayable cannot be shown; it is not passed off as one.
+  const ImageRef shown = displayable(image, hdr10);
   const uint64_t readyUs = nowUs();
   if (!shown) {
     fail();
@@ -400,13 +405,13 @@ bool VideoToolboxDecoder::Core::createDecompressionSessionLocked(platform::Video
                                                                  bool hdr10, const std::string& label) {
   if (session_) retired_.push_back(std::move(session_));
   formatDesc_ = std::move(description);
-  platform::Created created = platform::createDecompressionSession(
-      *formatDesc_, hdr10 ? platform::OutputFormat::Native420 : platform::OutputFormat::Bgra);
-  bool tenBit = hdr10;
+  platform::Created created =
+      platform::createDecompressionSession(*formatDesc_, platform::OutputFormat::Native420);
+  const char* output = hdr10 ? "10bit-yuv420p10le+ToneMapped" : "yuv420p";
   if (hdr10 && !created.session) {
     log(concat("10-bit yuv420p10le unavailable (status=", code(created.status), "), falling back to 32BGRA"));
     created = platform::createDecompressionSession(*formatDesc_, platform::OutputFormat::Bgra);
-    tenBit = false;
+    output = "32BGRA";
   }
   if (!created.session) {
     log(concat("avcodec_open2 failed (", label, "): ", code(created.status)));
@@ -414,7 +419,7 @@ bool VideoToolboxDecoder::Core::createDecompressionSessionLocked(platform::Video
   }
   session_ = std::move(created.session);
   log(concat("libavcodec ", label, " ready (", formatDesc_->size.width, "x", formatDesc_->size.height, ", ",
-             tenBit ? "10bit-yuv420p10le+ToneMapped" : "32BGRA", ")"));
+             output, ")"));
   return true;
 }
 
@@ -443,8 +448,8 @@ void VideoToolboxDecoder::invalidateSessionForLifecycle(const std::string& reaso
 }
 
 QImage VideoToolboxDecoder::copyLatestPicture() {
-  ImageRef picture = core_->handoff.pull(nowUs());
-  if (!picture || picture->layout != platform::ImageLayout::Bgra) return {};
+  ImageRef picture = core_->bgra.of(core_->handoff.pull(nowUs()));
+  if (!picture) return {};
   const platform::DecodedImage& image = *picture;
   auto* held = new ImageRef(std::move(picture));
   return {image.planes[0],
@@ -454,6 +459,29 @@ QImage VideoToolboxDecoder::copyLatestPicture() {
           QImage::Format_RGB32,
           [](void* kept) { delete static_cast<ImageRef*>(kept); },
           held};
+}
+
+app::PicturePlanes VideoToolboxDecoder::copyLatestPlanes() {
+  ImageRef picture = core_->handoff.pull(nowUs());
+  if (!picture) return {};
+  app::PicturePlanes planes;
+  switch (picture->layout) {
+    case platform::ImageLayout::Bgra:
+      planes.layout = app::PicturePlanes::Layout::Bgra;
+      break;
+    case platform::ImageLayout::Yuv420:
+      planes.layout = app::PicturePlanes::Layout::I420;
+      break;
+    // Never stored: the tone mapper makes BGRA of them.
+    case platform::ImageLayout::Yuv420P10:
+      return {};
+  }
+  planes.size = {picture->size.width, picture->size.height};
+  planes.planes = picture->planes;
+  planes.strides = picture->strides;
+  planes.fullRange = picture->fullRange;
+  planes.owner = std::move(picture);
+  return planes;
 }
 
 void VideoToolboxDecoder::clearLatestPicture() {

@@ -38,9 +38,13 @@ class VideoToolboxDecoder final : public transport::VideoDecoder, public app::Ex
   void reset() override;
   void invalidateSessionForLifecycle(const std::string& reason) override;
 
-  /// The newest picture as 32-bit BGRA (QImage::Format_RGB32), sharing the decoder's pixels; a null
-  /// image before the first picture and after `clearLatestPicture`. Rendering thread.
+  /// The newest picture as 32-bit BGRA (QImage::Format_RGB32); a null image before the first picture
+  /// and after `clearLatestPicture`. An I420 picture is converted on the first call for it, and its
+  /// BGRA kept for the calls that follow. Any thread.
   [[nodiscard]] QImage copyLatestPicture() override;
+  /// The newest picture as decoded, sharing the decoder's pixels: I420 from an 8-bit session, BGRA
+  /// from the tone mapper. Any thread.
+  [[nodiscard]] app::PicturePlanes copyLatestPlanes() override;
   /// Forgets the last picture, so that the next computer's session does not start with the previous
   /// one's screen. The channel's connect methods call it; a silent re-pairing does not.
   void clearLatestPicture();

@@ -259,6 +259,7 @@ TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
               Contains("libavcodec H.265 Main10 HDR10 ready (320x180, 10bit-yuv420p10le+ToneMapped)"));
   const QImage shown = watched.decoder.copyLatestPicture();
   ASSERT_EQ(shown.size(), QSize(320, 180));
+  EXPECT_EQ(watched.decoder.copyLatestPlanes().layout, app::PicturePlanes::Layout::Bgra);
 
   const Samples samples = decodeApart(units);
   ASSERT_EQ(samples.width, 320);

@@ -83,14 +83,46 @@ TEST(VideoToolboxDecoder, FollowsACodecChangeAndReportsNoAv1) {
   EXPECT_TRUE(watched.decode(2, hevc.encodeColour(0xE0E0E0)));
   ASSERT_TRUE(watched.settled());
   EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 50, 50, 0xE0E0E0));
-  EXPECT_THAT(watched.log(), ElementsAre("libavcodec H.264 ready (320x180, 32BGRA)",
-                                         "libavcodec H.265 ready (320x180, 32BGRA)"));
+  EXPECT_THAT(watched.log(), ElementsAre("libavcodec H.264 ready (320x180, yuv420p)",
+                                         "libavcodec H.265 ready (320x180, yuv420p)"));
 
   const DecodeCapabilities capabilities = VideoToolboxDecoder::capabilities();
   EXPECT_TRUE(capabilities.h264);
   EXPECT_TRUE(capabilities.hevc);
   EXPECT_TRUE(capabilities.hdr10);
   EXPECT_FALSE(capabilities.av1);
+}
+
+TEST(VideoToolboxDecoder, HandsOut8BitPicturesAsDecodedAndMakesBgraOfEachOnceWhenAsked) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, {322, 182});
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+  const app::PicturePlanes planes = watched.decoder.copyLatestPlanes();
+  ASSERT_EQ(planes.layout, app::PicturePlanes::Layout::I420);
+  EXPECT_EQ(planes.size, QSize(322, 182));
+  EXPECT_FALSE(planes.fullRange);
+  const Ycc expected = toBt709(0xC03020);
+  EXPECT_NEAR(planes.planes[0][50 * planes.strides[0] + 50], expected.y, 3);
+  EXPECT_NEAR(planes.planes[1][25 * planes.strides[1] + 25], expected.cb, 3);
+  EXPECT_NEAR(planes.planes[2][25 * planes.strides[2] + 25], expected.cr, 3);
+  // The decoder's own samples, not a copy of them.
+  EXPECT_EQ(watched.decoder.copyLatestPlanes().planes[0], planes.planes[0]);
+
+  const QImage first = watched.decoder.copyLatestPicture();
+  EXPECT_TRUE(shows(first, 300, 170, 0xC03020));
+  EXPECT_EQ(watched.decoder.copyLatestPicture().constBits(), first.constBits()) << "converted again";
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x2060D0)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 300, 170, 0x2060D0));
+  EXPECT_TRUE(shows(first, 300, 170, 0xC03020)) << "an image given out was written over";
+
+  // A stream of the HDR10 mark that is 8-bit after all is converted to BGRA as it is decoded.
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x20A040, /*keyframe=*/true), /*hdr10=*/true));
+  ASSERT_TRUE(watched.settled());
+  const app::PicturePlanes marked = watched.decoder.copyLatestPlanes();
+  EXPECT_EQ(marked.layout, app::PicturePlanes::Layout::Bgra);
+  EXPECT_TRUE(shows(marked.toImage(), 300, 170, 0x20A040));
 }
 
 TEST(VideoToolboxDecoder, NeedsCompleteParameterSetsAfterAReset) {
@@ -176,7 +208,7 @@ TEST(VideoToolboxDecoder, RebuildsAnH264StreamMarkedHdr10AsAn8BitSession) {
   EXPECT_THAT(
       watched.log(),
       ElementsAre(
-          "libavcodec H.264 ready (320x180, 32BGRA)", "libavcodec H.264 ready (320x180, 32BGRA)",
+          "libavcodec H.264 ready (320x180, yuv420p)", "libavcodec H.264 ready (320x180, yuv420p)",
           "Lifecycle libavcodec reset (logind PrepareForSleep(false), rebuilt=true) -> requesting IDR"));
   EXPECT_THAT(watched.notices(), ElementsAre("logind PrepareForSleep(false)"));
 }

@@ -27,29 +27,6 @@ using Packet = AvPacket;
 /// stream cut into fewer slices leaves the others idle.
 constexpr int kMostSliceThreads = 16;
 constexpr int kPooledPictures = 4;
-/// Converting a picture to BGRA is shared out among this many threads at most, made once for every
-/// session of the process: the rows are light work, mostly moving memory.
-constexpr int kMostConversionBands = 8;
-
-/// The threads that convert the sessions' pictures. Sessions overlap while one replaces another, so
-/// they take turns.
-class ConversionBands {
- public:
-  static ConversionBands& instance() {
-    static ConversionBands bands;
-    return bands;
-  }
-  bool convert(const DecodedImage& source, uint8_t* bgra, int stride) {
-    const std::lock_guard lock(mutex_);
-    return convertToBgra(source, bgra, stride, pool_);
-  }
-
- private:
-  ConversionBands() : pool_("quorvane-bgra", std::clamp(coreCount() / 2, 1, kMostConversionBands)) {}
-
-  std::mutex mutex_;
-  BandPool pool_;
-};
 
 /// Slice threads drop a slice's error on the floor, and the frame comes out looking whole; the
 /// decoder's error message is the one sure sign. Messages of the sessions' own decoders mark their
@@ -248,7 +225,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
     uint8_t* pixels = nullptr;
     ImageRef converted = pool_->acquire(pixels);
-    if (!converted || !ConversionBands::instance().convert(native, pixels, native.size.width * 4))
+    if (!converted || !convertToBgraInBands(native, pixels, native.size.width * 4))
       return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "platform/video_decompression.h"
@@ -97,7 +98,35 @@ DecodedImage rowsOf(const DecodedImage& source, int first, int end) {
   return band;
 }
 
+/// Converting a picture to BGRA is shared out among this many threads at most, made once for the
+/// process: the rows are light work, mostly moving memory.
+constexpr int kMostConversionBands = 8;
+
+/// The threads that convert for every caller of the process. Callers overlap (a session that replaces
+/// another, a picture converted on demand), so they take turns.
+class ConversionBands {
+ public:
+  static ConversionBands& instance() {
+    static ConversionBands bands;
+    return bands;
+  }
+  bool convert(const DecodedImage& source, uint8_t* bgra, int stride) {
+    const std::lock_guard lock(mutex_);
+    return convertToBgra(source, bgra, stride, pool_);
+  }
+
+ private:
+  ConversionBands() : pool_("quorvane-bgra", std::clamp(coreCount() / 2, 1, kMostConversionBands)) {}
+
+  std::mutex mutex_;
+  BandPool pool_;
+};
+
 }  // namespace
+
+bool convertToBgraInBands(const DecodedImage& source, uint8_t* bgra, int stride) {
+  return ConversionBands::instance().convert(source, bgra, stride);
+}
 
 bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands) {
   const int height = source.size.height;
