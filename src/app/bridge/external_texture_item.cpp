@@ -56,11 +56,13 @@ QRectF ExternalTextureItem::fitted(QSizeF picture) const {
 QSGNode* ExternalTextureItem::showNewest(QSGNode* old) {
   TextureRegistry* registry = TextureRegistry::instance();
   ExternalTexture* texture = registry ? registry->texture(textureId_) : nullptr;
-  // The software renderer draws no shaders: it is given BGRA, which an I420 picture becomes once.
-  const bool shaders = QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi());
+  // Where no shader can draw the planes (the software renderer draws none), the picture comes as
+  // BGRA, which an I420 picture becomes once.
   PicturePlanes picture;
-  if (texture)
-    picture = shaders ? texture->copyLatestPlanes() : PicturePlanes::fromImage(texture->copyLatestPicture());
+  if (texture) {
+    picture = I420Node::canDraw(*window()) ? texture->copyLatestPlanes()
+                                           : PicturePlanes::fromImage(texture->copyLatestPicture());
+  }
   if (picture.isNull()) {
     delete old;
     return nullptr;

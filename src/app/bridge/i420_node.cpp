@@ -138,6 +138,13 @@ QSGMaterialShader* I420Material::createShader(QSGRendererInterface::RenderMode) 
   return new I420Shader;
 }
 
+bool I420Node::canDraw(QQuickWindow& window) {
+  QSGRendererInterface* renderer = window.rendererInterface();
+  if (!renderer || !QSGRendererInterface::isApiRhiBased(renderer->graphicsApi())) return false;
+  const auto* rhi = static_cast<QRhi*>(renderer->getResource(&window, QSGRendererInterface::RhiResource));
+  return rhi && rhi->isTextureFormatSupported(QRhiTexture::R8);
+}
+
 I420Node::I420Node()
     : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4), material_(new I420Material) {
   setGeometry(&geometry_);

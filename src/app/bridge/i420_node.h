@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QQuickWindow>
 #include <QSGGeometryNode>
 
 #include "app/bridge/picture_planes.h"
@@ -14,6 +15,9 @@ class I420Material;
 class I420Node final : public QSGGeometryNode {
  public:
   I420Node();
+
+  /// Whether the window's renderer draws shaders and takes textures of one 8-bit channel.
+  [[nodiscard]] static bool canDraw(QQuickWindow& window);
 
   /// Uploaded with the next frame; the planes are kept until a later picture's upload has been queued.
   void setPicture(PicturePlanes picture);
