@@ -20,41 +20,41 @@ using namespace std::chrono_literals;
 /// Set under the parent test, on an X server of its own where Mesa's GL draws the window.
 constexpr const char* kOnScreenChild = "QUORVANE_I420_CHILD";
 
-/// Odd both ways, so that the chroma planes reach half a sample beyond the luma plane.
-constexpr int kWidth = 321;
-constexpr int kHeight = 181;
-
 /// An I420 picture held in rows wider than the picture, as a decoder hands it out: colour bars over
 /// the top half, ramps of luma and of both chroma planes under them, and a last chroma column and row
 /// unlike their neighbours.
 class I420Pattern final : public app::ExternalTexture {
  public:
-  explicit I420Pattern(bool fullRange) {
+  /// Becomes a picture of that size and range.
+  void become(QSize size, bool fullRange) {
+    width_ = size.width();
+    height_ = size.height();
     picture_.layout = app::PicturePlanes::Layout::I420;
-    picture_.size = {kWidth, kHeight};
+    picture_.size = size;
     picture_.fullRange = fullRange;
     const QSize chroma = app::PicturePlanes::chromaSize(picture_.size);
+    bytes_ = std::make_shared<std::array<std::vector<uint8_t>, 3>>();
     for (int plane = 0; plane < 3; ++plane) {
-      const QSize size = plane == 0 ? picture_.size : chroma;
-      strides_[plane] = (size.width() + 63) / 64 * 64 + 64;
-      bytes_[plane].assign(static_cast<size_t>(strides_[plane]) * size.height(), 0xA5);
-      for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-          bytes_[plane][static_cast<size_t>(y) * strides_[plane] + x] = sample(plane, x, y, chroma);
-      picture_.planes[plane] = bytes_[plane].data();
+      const QSize extent = plane == 0 ? size : chroma;
+      strides_[plane] = (extent.width() + 63) / 64 * 64 + 64;
+      (*bytes_)[plane].assign(static_cast<size_t>(strides_[plane]) * extent.height(), 0xA5);
+      for (int y = 0; y < extent.height(); ++y)
+        for (int x = 0; x < extent.width(); ++x)
+          (*bytes_)[plane][static_cast<size_t>(y) * strides_[plane] + x] = sample(plane, x, y, chroma);
+      picture_.planes[plane] = (*bytes_)[plane].data();
       picture_.strides[plane] = strides_[plane];
     }
-    picture_.owner = std::make_shared<int>(0);
+    picture_.owner = bytes_;
   }
 
   app::PicturePlanes copyLatestPlanes() override { return picture_; }
   /// What the software renderer draws: the CPU's conversion, as the decoder makes it.
   QImage copyLatestPicture() override {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(width_, height_, QImage::Format_RGB32);
     const libyuv::YuvConstants* matrix = matrixOf(picture_.fullRange);
-    libyuv::I420ToARGBMatrix(bytes_[0].data(), strides_[0], bytes_[1].data(), strides_[1], bytes_[2].data(),
-                             strides_[2], image.bits(), static_cast<int>(image.bytesPerLine()), matrix,
-                             kWidth, kHeight);
+    libyuv::I420ToARGBMatrix((*bytes_)[0].data(), strides_[0], (*bytes_)[1].data(), strides_[1],
+                             (*bytes_)[2].data(), strides_[2], image.bits(),
+                             static_cast<int>(image.bytesPerLine()), matrix, width_, height_);
     return image;
   }
 
@@ -63,23 +63,23 @@ class I420Pattern final : public app::ExternalTexture {
   /// `cpu`, libyuv converts the samples; otherwise BT.709 itself does, in double precision.
   [[nodiscard]] QImage expected(bool cpu) const {
     const QSize chroma = app::PicturePlanes::chromaSize(picture_.size);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(width_, height_, QImage::Format_RGB32);
     std::array<std::vector<uint8_t>, 2> upsampled;
-    for (auto& plane : upsampled) plane.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
+    for (auto& plane : upsampled) plane.resize(static_cast<size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
         const double cb = filtered(1, x / 2.0 - 0.25, y / 2.0 - 0.25, chroma);
         const double cr = filtered(2, x / 2.0 - 0.25, y / 2.0 - 0.25, chroma);
-        upsampled[0][static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(std::lround(cb));
-        upsampled[1][static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(std::lround(cr));
-        image.setPixel(x, y, bt709(bytes_[0][static_cast<size_t>(y) * strides_[0] + x], cb, cr));
+        upsampled[0][static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(std::lround(cb));
+        upsampled[1][static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(std::lround(cr));
+        image.setPixel(x, y, bt709((*bytes_)[0][static_cast<size_t>(y) * strides_[0] + x], cb, cr));
       }
     }
     if (cpu) {
-      libyuv::I444ToARGBMatrix(bytes_[0].data(), strides_[0], upsampled[0].data(), kWidth,
-                               upsampled[1].data(), kWidth, image.bits(),
-                               static_cast<int>(image.bytesPerLine()), matrixOf(picture_.fullRange), kWidth,
-                               kHeight);
+      libyuv::I444ToARGBMatrix((*bytes_)[0].data(), strides_[0], upsampled[0].data(), width_,
+                               upsampled[1].data(), width_, image.bits(),
+                               static_cast<int>(image.bytesPerLine()), matrixOf(picture_.fullRange), width_,
+                               height_);
     }
     return image;
   }
@@ -99,10 +99,10 @@ class I420Pattern final : public app::ExternalTexture {
     };
     if (plane > 0 && (x == chroma.width() - 1 || y == chroma.height() - 1))
       return static_cast<uint8_t>(plane == 1 ? scaled(0.95, true) : scaled(0.05, true));
-    if (lumaY < kHeight / 2) {
+    if (lumaY < height_ / 2) {
       static constexpr std::array<uint32_t, 8> kBars = {0xFFFFFF, 0xC0C000, 0x00C0C0, 0x00C000,
                                                         0xC000C0, 0xC00000, 0x0000C0, 0x000000};
-      const uint32_t colour = kBars[static_cast<size_t>(lumaX * 8 / kWidth)];
+      const uint32_t colour = kBars[static_cast<size_t>(lumaX * 8 / width_)];
       const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0,
                    b = (colour & 0xFF) / 255.0;
       const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -110,10 +110,10 @@ class I420Pattern final : public app::ExternalTexture {
       const double difference = plane == 1 ? (b - luma) / 1.8556 : (r - luma) / 1.5748;
       return static_cast<uint8_t>(scaled(difference + 0.5, true));
     }
-    if (plane == 0) return static_cast<uint8_t>(scaled(static_cast<double>(lumaX) / (kWidth - 1), false));
+    if (plane == 0) return static_cast<uint8_t>(scaled(static_cast<double>(lumaX) / (width_ - 1), false));
     if (plane == 1)
-      return static_cast<uint8_t>(scaled(static_cast<double>(lumaY - kHeight / 2) / kHeight, true) + 40);
-    return static_cast<uint8_t>(scaled(1 - static_cast<double>(lumaX) / kWidth, true));
+      return static_cast<uint8_t>(scaled(static_cast<double>(lumaY - height_ / 2) / height_, true) + 40);
+    return static_cast<uint8_t>(scaled(1 - static_cast<double>(lumaX) / width_, true));
   }
 
   /// Bilinear, with the edges clamped, at a place in samples of the chroma plane.
@@ -121,7 +121,7 @@ class I420Pattern final : public app::ExternalTexture {
     const auto at = [&](int column, int row) {
       column = std::clamp(column, 0, chroma.width() - 1);
       row = std::clamp(row, 0, chroma.height() - 1);
-      return bytes_[plane][static_cast<size_t>(row) * strides_[plane] + column];
+      return (*bytes_)[plane][static_cast<size_t>(row) * strides_[plane] + column];
     };
     const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
     const double fx = x - left, fy = y - top;
@@ -144,8 +144,11 @@ class I420Pattern final : public app::ExternalTexture {
                 byte(luma + 1.8556 * blue));
   }
 
+  int width_ = 0;
+  int height_ = 0;
   app::PicturePlanes picture_;
-  std::array<std::vector<uint8_t>, 3> bytes_;
+  /// The picture's owner: a picture given out keeps its planes when the pattern becomes another.
+  std::shared_ptr<std::array<std::vector<uint8_t>, 3>> bytes_;
   std::array<int, 3> strides_{};
 };
 
@@ -189,31 +192,48 @@ TEST(I420Window, ShowsI420AsTheCpuConvertsItWithGlAndWithTheSoftwareRenderer) {
   }
 }
 
-TEST(I420OnScreen, MatchesTheCpuConversionInBothRanges) {
+TEST(I420OnScreen, MatchesTheCpuConversionInBothRangesAndAfterASizeChange) {
   const QString renderer = qEnvironmentVariable(kOnScreenChild);
   if (renderer.isEmpty()) GTEST_SKIP() << "runs under I420Window's own X server";
-  for (const bool fullRange : {false, true}) {
-    I420Pattern pattern(fullRange);
-    TextureWindow shown(pattern, {kWidth, kHeight});
+  const bool software = renderer == QLatin1String("software");
+  struct Case {
+    QSize size;
+    bool fullRange;
+  };
+  // Odd sizes, whose chroma planes reach half a sample beyond the luma plane, and an even one.
+  const std::array<Case, 3> cases = {{{{321, 181}, false}, {{321, 181}, true}, {{200, 117}, false}}};
+  I420Pattern pattern;
+  pattern.become(cases[0].size, cases[0].fullRange);
+  TextureWindow shown(pattern, cases[0].size);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+  int shownBefore = 0;
+  for (const Case& next : cases) {
+    // The same window and item, and so the same textures, for each picture: the item is sized to it,
+    // in the window's top left corner.
+    pattern.become(next.size, next.fullRange);
+    shown.root->setSize(next.size);
     shown.registry.markFrameAvailable(shown.id);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
-    const QImage shot = shown.grab().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shot.size(), QSize(kWidth, kHeight));
-    const auto api = shown.window.rendererInterface()->graphicsApi();
-    const bool software = renderer == QLatin1String("software");
-    EXPECT_EQ(api, software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
-    EXPECT_EQ(shown.item->picturesShown(), 1);
+    const QImage shot = shown.grab().copy(QRect({0, 0}, next.size)).convertToFormat(QImage::Format_RGB32);
+    const std::string name = QStringLiteral("%1x%2 %3 range")
+                                 .arg(next.size.width())
+                                 .arg(next.size.height())
+                                 .arg(next.fullRange ? "full" : "limited")
+                                 .toStdString();
+    ASSERT_EQ(shot.size(), next.size) << name;
+    EXPECT_EQ(shown.window.rendererInterface()->graphicsApi(),
+              software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
+    EXPECT_GT(shown.item->picturesShown(), shownBefore) << name;
+    shownBefore = shown.item->picturesShown();
     const QString folder = qEnvironmentVariable("QUORVANE_TEST_SCREENSHOTS");
     if (!folder.isEmpty())
-      shot.save(folder + QStringLiteral("/i420-%1-%2.png").arg(renderer, fullRange ? "full" : "limited"));
+      shot.save(folder + QStringLiteral("/i420-%1-%2.png").arg(renderer, QString::fromStdString(name)));
 
-    const char* range = fullRange ? "full" : "limited";
     const auto near = [&](const QImage& expected, int tolerance) {
       QPoint where;
       const int largest = largestDifference(shot, expected, where);
       if (largest <= tolerance) return testing::AssertionSuccess();
       return testing::AssertionFailure()
-             << range << " range, off by " << largest << " at " << where.x() << "," << where.y() << ": shows "
+             << name << ", off by " << largest << " at " << where.x() << "," << where.y() << ": shows "
              << hex(shot.pixel(where)) << " for " << hex(expected.pixel(where));
     };
     if (software) {
