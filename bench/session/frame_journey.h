@@ -16,8 +16,8 @@ struct FrameJourney {
   double encodeMs = 0;
   double sendReceiveMs = 0;  ///< From the encoder's output to the decoder's queue.
   double arrivalMs = 0;      ///< Of that, from the frame's first fragment to its last.
-  double decodeMs = 0;       ///< Waiting for the decoder, decoding and converting to BGRA.
-  double decodeWaitMs = 0;   ///< Of that, in the transport's queue before the decoder took the frame.
+  double decodeMs = 0;  ///< Waiting for the decoder and decoding, until the picture is ready for the window.
+  double decodeWaitMs = 0;  ///< Of that, in the transport's queue before the decoder took the frame.
   double totalMs = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -130,9 +131,34 @@ void printStageFigures(const std::string& prefix, Chain chain, const std::vector
     printFigure(concat(prefix, stage.name, "_ms").c_str(), medianOf(journeys, stage.median));
 }
 
-/// Away from the cursor, which starts in the middle.
-uint32_t pixelOf(const QImage& picture) {
-  return picture.isNull() ? 0 : picture.pixel(picture.width() / 4, picture.height() / 4) & 0xFFFFFF;
+/// Away from the cursor, which starts in the middle: read where the decoder left it, as the window
+/// takes it, since a whole conversion to BGRA for one pixel would load the machine that is measured.
+uint32_t pixelOf(const app::PicturePlanes& picture) {
+  if (picture.isNull()) return 0;
+  const int x = picture.size.width() / 4;
+  const int y = picture.size.height() / 4;
+  if (picture.layout == app::PicturePlanes::Layout::Bgra) {
+    uint32_t bgra = 0;
+    std::memcpy(&bgra, picture.planes[0] + ptrdiff_t{y} * picture.strides[0] + ptrdiff_t{x} * 4, 4);
+    return bgra & 0xFFFFFF;
+  }
+  const auto sample = [&](int plane, int column, int row) {
+    return static_cast<double>(picture.planes[plane][ptrdiff_t{row} * picture.strides[plane] + column]);
+  };
+  // BT.709 Y'CbCr to R'G'B'.
+  double luma = sample(0, x, y) / 255;
+  double cb = sample(1, x / 2, y / 2) / 255 - 128.0 / 255;
+  double cr = sample(2, x / 2, y / 2) / 255 - 128.0 / 255;
+  if (!picture.fullRange) {
+    luma = (luma - 16.0 / 255) * 255 / 219;
+    cb *= 255.0 / 224;
+    cr *= 255.0 / 224;
+  }
+  const auto byte = [](double value) {
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+  };
+  return byte(luma + 1.5748 * cr) << 16 | byte(luma - 0.187324 * cb - 0.468124 * cr) << 8 |
+         byte(luma + 1.8556 * cb);
 }
 
 /// Whether a decoded colour is near enough to 0xRRGGBB for lossy compression.
@@ -152,7 +178,7 @@ struct ShownColour {
   std::atomic<uint32_t> colour = 0;
   std::atomic<int64_t> changedUs = 0;
 
-  void onPicture(const QImage& picture) {
+  void onPicture(const app::PicturePlanes& picture) {
     const uint32_t now = pixelOf(picture);
     if (!near(now, colour)) changedUs = static_cast<int64_t>(toTimestampUs(monotonicNow()));
     colour = now;
@@ -206,7 +232,7 @@ void measure(const Shape& shape) {
                                           [&](const FrameJourney& journey) { journeys.add(journey); });
   });
   viewer.decoder().onFrameAvailable = [&](int, int) {
-    shownColour.onPicture(viewer.decoder().copyLatestPicture());
+    shownColour.onPicture(viewer.decoder().copyLatestPlanes());
   };
   const Instant asked = monotonicNow();
   viewer.connect(host.service.signalingUrl(), host.guest,
