@@ -1,5 +1,7 @@
 #include "base/band_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <string>
 
@@ -7,7 +9,12 @@
 
 namespace quorvane {
 
+// A program held to some cores (a container's CPU set, `taskset`) would crowd them with threads if it
+// counted all that the machine has. The encoders and decoders count the same way.
 int coreCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-/// The cores that this machine offers, at least one.
+/// The cores that the calling thread may run on, at least one.
 [[nodiscard]] int coreCount();
 
 /// Threads that share one job out in bands and wait until every band is done. Made once for the life

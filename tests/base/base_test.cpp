@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <future>
@@ -74,6 +75,22 @@ TEST(SerialQueue, RunsWhatIsDueInOrderAndDropsTheRest) {
     queue.post([&] { order += "c"; });
   }
   EXPECT_EQ(order, "abc");
+}
+
+TEST(BandPool, CountsOnlyTheCoresThatTheProgramMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  // On a thread of its own, so that the test's other threads keep every core.
+  std::thread([&] {
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(coreCount(), 1);
+  }).join();
+  EXPECT_EQ(coreCount(), CPU_COUNT(&all));
 }
 
 TEST(BandPool, RunsEveryBandOfEveryJobOnceAndReturnsWhenAllAreDone) {
