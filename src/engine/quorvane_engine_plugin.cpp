@@ -88,6 +88,10 @@ QImage QuorvaneEnginePlugin::copyLatestPicture() {
   return decoder_->copyLatestPicture();
 }
 
+app::PicturePlanes QuorvaneEnginePlugin::copyLatestPlanes() {
+  return decoder_->copyLatestPlanes();
+}
+
 QString QuorvaneEnginePlugin::appFilesDir() const {
   return QString::fromStdString(appFilesDir_.string());
 }

@@ -39,6 +39,9 @@ class QuorvaneEnginePlugin final : public NativeServices, public app::ExternalTe
   void emitNativeEvent(QVariantMap event) { events_.emitNativeEvent(std::move(event)); }
 
   [[nodiscard]] QImage copyLatestPicture() override;
+  [[nodiscard]] app::PicturePlanes copyLatestPlanes() override;
+  /// The client's decoder, whose pictures the texture serves.
+  [[nodiscard]] VideoToolboxDecoder& decoder() { return *decoder_; }
 
   // NativeServices
   [[nodiscard]] int64_t textureId() const override { return textureId_; }

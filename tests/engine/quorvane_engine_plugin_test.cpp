@@ -50,6 +50,26 @@ TEST(QuorvaneEnginePlugin, StartsWithItsTextureAndTellsWhatItDecodes) {
   EXPECT_TRUE(running.plugin.copyLatestPicture().isNull());
 }
 
+// The window draws what the registry's texture gives: an 8-bit picture as decoded, for its shader.
+TEST(QuorvaneEnginePlugin, ItsTextureGivesThePictureAsDecoded) {
+  RunningPlugin running;
+  app::ExternalTexture* texture =
+      running.textures.texture(call(running.plugin.methods(), "getTextureId").value.toLongLong());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->copyLatestPlanes().isNull());
+
+  EncodedStream stream(platform::VideoFormat::H264, {320, 240});
+  std::atomic<bool> decoded = false;
+  ASSERT_TRUE(running.plugin.decoder().decode(
+      1, stream.encodeColour(0x3366CC, true), 0, false, {},
+      [&](const transport::DecodeFrameResult& result) { decoded = result.succeeded; }));
+  ASSERT_TRUE(test::eventually([&] { return decoded.load(); }));
+  const app::PicturePlanes planes = texture->copyLatestPlanes();
+  EXPECT_EQ(planes.layout, app::PicturePlanes::Layout::I420);
+  EXPECT_EQ(planes.size, QSize(320, 240));
+  EXPECT_FALSE(texture->copyLatestPicture().isNull());
+}
+
 TEST(QuorvaneEnginePlugin, DeliversEventsOnlyToAListener) {
   RunningPlugin running;
   std::vector<QVariantMap> heard;

@@ -12,8 +12,8 @@ namespace quorvane::app {
 namespace {
 
 /// One plane of the picture, as a texture of one 8-bit channel. Its pixels are read where they lie:
-/// they stay with the texture until a later plane's upload has been queued, and so until the frame
-/// that uploads them has been drawn.
+/// they stay with the texture until the next picture's upload of this plane has been queued, and so
+/// until the frame that uploads them has been drawn.
 class PlaneTexture final : public QSGTexture {
  public:
   PlaneTexture() { setFiltering(Linear); }

@@ -19,10 +19,8 @@ class ExternalTexture {
   /// copied, though an I420 picture is converted once.
   [[nodiscard]] virtual QImage copyLatestPicture() = 0;
   /// The same picture as the native side holds it, which may be I420; what a renderer with shaders
-  /// pulls. Unless overridden, the image of `copyLatestPicture`. Rendering thread.
-  [[nodiscard]] virtual PicturePlanes copyLatestPlanes() {
-    return PicturePlanes::fromImage(copyLatestPicture());
-  }
+  /// pulls. Rendering thread.
+  [[nodiscard]] virtual PicturePlanes copyLatestPlanes() = 0;
 };
 
 /// The toolkit's registry of external textures: the native side registers a texture and signals new

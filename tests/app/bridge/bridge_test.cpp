@@ -13,6 +13,7 @@ namespace {
 class StillTexture final : public ExternalTexture {
  public:
   QImage copyLatestPicture() override { return {}; }
+  PicturePlanes copyLatestPlanes() override { return {}; }
 };
 
 TEST(TextureRegistry, SignalsFramesFromAnyThreadOnItsOwn) {

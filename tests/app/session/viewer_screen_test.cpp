@@ -41,6 +41,7 @@ class DesktopPicture final : public app::ExternalTexture {
     for (int y = 0; y < kRemoteHeight; y += 100) painter.drawLine(0, y, kRemoteWidth, y);
   }
   QImage copyLatestPicture() override { return image_; }
+  app::PicturePlanes copyLatestPlanes() override { return app::PicturePlanes::fromImage(image_); }
 
  private:
   QImage image_;
