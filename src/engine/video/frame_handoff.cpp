@@ -30,6 +30,11 @@ platform::ImageRef FrameHandoff::pull(uint64_t nowUs) {
   return latest_;
 }
 
+platform::ImageRef FrameHandoff::peek() {
+  const std::lock_guard lock(mutex_);
+  return latest_;
+}
+
 void FrameHandoff::forgetMeasurements() {
   const std::lock_guard lock(mutex_);
   latestReadyUs_ = 0;

@@ -25,6 +25,8 @@ class FrameHandoff {
   Stored store(platform::ImageRef picture, uint64_t submission, uint64_t readyUs);
   /// The newest picture, the same until a newer one is stored. Its first pull takes a latency sample.
   [[nodiscard]] platform::ImageRef pull(uint64_t nowUs);
+  /// The newest picture, taking no sample.
+  [[nodiscard]] platform::ImageRef peek();
   /// Forgets the latency measurements, and keeps the picture.
   void forgetMeasurements();
   /// Forgets the picture too.

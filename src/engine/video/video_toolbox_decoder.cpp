@@ -237,8 +237,10 @@ ImageRef VideoToolboxDecoder::Core::displayable(const ImageRef& image, bool hdr1
   switch (image->layout) {
     case platform::ImageLayout::Bgra:
       return image;
+    // Only a stream of the HDR10 mark is tone mapped; 10 bits without it are plain BT.709, converted
+    // as a session of 32-bit output would.
     case platform::ImageLayout::Yuv420P10:
-      return hdrToneMapper_.toneMap10BitToBgra(*image);
+      return hdr10 ? hdrToneMapper_.toneMap10BitToBgra(*image) : hdrToneMapper_.fallbackToBgra(*image);
     // A stream of the HDR10 mark that turns out to be 8-bit is converted, without a tone curve.
     case platform::ImageLayout::Yuv420:
       return hdr10 ? hdrToneMapper_.fallbackToBgra(*image) : image;
@@ -448,7 +450,11 @@ void VideoToolboxDecoder::invalidateSessionForLifecycle(const std::string& reaso
 }
 
 QImage VideoToolboxDecoder::copyLatestPicture() {
-  ImageRef picture = core_->bgra.of(core_->handoff.pull(nowUs()));
+  // The picture is ready for the window once it is BGRA, so the wait is sampled after the conversion.
+  const ImageRef newest = core_->handoff.peek();
+  ImageRef picture = core_->bgra.of(newest);
+  if (const ImageRef pulled = core_->handoff.pull(nowUs()); pulled != newest)
+    picture = core_->bgra.of(pulled);
   if (!picture) return {};
   const platform::DecodedImage& image = *picture;
   auto* held = new ImageRef(std::move(picture));

@@ -242,15 +242,20 @@ Samples decodeApart(const std::vector<Bytes>& units) {
   return samples;
 }
 
-TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
+/// Two frames of a real Main10 stream: dark to the PQ peak from left to right, with saturated colours
+/// in bands.
+std::vector<Bytes> main10Ramp() {
   EncodedStream stream(platform::VideoFormat::HevcHdr10, {320, 180});
   platform::Picture picture = stream.picture();
-  // Dark to the PQ peak from left to right, with saturated colours in bands.
   fillPicture(picture, [](int plane, int x, int y) {
     if (plane == 0) return 64 + x * 876 / 319;
     return std::clamp(512 + ((plane == 1 ? y : x) / 10 % 9 - 4) * 100, 64, 960);
   });
-  std::vector<Bytes> units = {stream.encode(picture), stream.encode(picture)};
+  return {stream.encode(picture), stream.encode(picture)};
+}
+
+TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
+  const std::vector<Bytes> units = main10Ramp();
 
   WatchedDecoder watched;
   for (const Bytes& unit : units) EXPECT_TRUE(watched.decode(2, unit, /*hdr10=*/true));
@@ -267,6 +272,26 @@ TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
   // The picture spans the range: black on the left, near white on the right.
   EXPECT_LT(qGray(shown.pixel(0, 90)), 40);
   EXPECT_GT(qGray(shown.pixel(319, 90)), 200);
+}
+
+// Without the mark, ten bits are plain BT.709: no tone curve.
+TEST(Hdr10ToneMapper, LeavesATenBitStreamWithoutTheMarkToAPlainConversion) {
+  const std::vector<Bytes> units = main10Ramp();
+  WatchedDecoder watched;
+  for (const Bytes& unit : units) EXPECT_TRUE(watched.decode(2, unit, /*hdr10=*/false));
+  ASSERT_TRUE(watched.settled());
+  const QImage shown = watched.decoder.copyLatestPicture();
+  ASSERT_EQ(shown.size(), QSize(320, 180));
+
+  const Samples samples = decodeApart(units);
+  const platform::DecodedImage image = samples.image(false);
+  std::vector<uint8_t> plain(static_cast<size_t>(samples.width) * samples.height * 4);
+  ASSERT_TRUE(platform::convertToBgra(image, plain.data(), samples.width * 4));
+  for (int y = 0; y < samples.height; ++y) {
+    const uint8_t* row = shown.constScanLine(y);
+    ASSERT_TRUE(std::equal(row, row + 4 * samples.width, plain.data() + ptrdiff_t{y} * samples.width * 4))
+        << "row " << y;
+  }
 }
 
 }  // namespace
