@@ -5,6 +5,7 @@
 #include <QSGMaterial>
 #include <QSGMaterialShader>
 #include <QSGTexture>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -138,11 +139,30 @@ QSGMaterialShader* I420Material::createShader(QSGRendererInterface::RenderMode) 
   return new I420Shader;
 }
 
+namespace {
+
+std::atomic<bool> drawsOnProcessorRasterisers = false;
+
+bool rasterisesOnProcessor(const QRhiDriverInfo& driver) {
+  if (driver.deviceType == QRhiDriverInfo::CpuDevice) return true;
+  // OpenGL tells no device type: the renderer's name does.
+  const QByteArray name = driver.deviceName.toLower();
+  return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast") ||
+         name.contains("software rasterizer") || name.contains("swiftshader");
+}
+
+}  // namespace
+
 bool I420Node::canDraw(QQuickWindow& window) {
   QSGRendererInterface* renderer = window.rendererInterface();
   if (!renderer || !QSGRendererInterface::isApiRhiBased(renderer->graphicsApi())) return false;
-  const auto* rhi = static_cast<QRhi*>(renderer->getResource(&window, QSGRendererInterface::RhiResource));
-  return rhi && rhi->isTextureFormatSupported(QRhiTexture::R8);
+  auto* rhi = static_cast<QRhi*>(renderer->getResource(&window, QSGRendererInterface::RhiResource));
+  if (!rhi || !rhi->isTextureFormatSupported(QRhiTexture::R8)) return false;
+  return drawsOnProcessorRasterisers || !rasterisesOnProcessor(rhi->driverInfo());
+}
+
+void I420Node::drawOnProcessorRasterisers() {
+  drawsOnProcessorRasterisers = true;
 }
 
 I420Node::I420Node()

@@ -16,8 +16,13 @@ class I420Node final : public QSGGeometryNode {
  public:
   I420Node();
 
-  /// Whether the window's renderer draws shaders and takes textures of one 8-bit channel.
+  /// Whether the window's renderer draws shaders on a graphics processor and takes textures of one
+  /// 8-bit channel. A renderer that rasterises on the processor itself, as Mesa's llvmpipe does, spends
+  /// more on this shader (about two cores at 1080p60) than converting to BGRA costs, so it is not used.
   [[nodiscard]] static bool canDraw(QQuickWindow& window);
+  /// Lets `canDraw` say yes to a renderer that rasterises on the processor too, so that the shader
+  /// can be checked on a machine without a graphics processor. Any thread, before the window draws.
+  static void drawOnProcessorRasterisers();
 
   /// Uploaded with the next frame; the planes are kept until a later picture's upload has been queued.
   void setPicture(PicturePlanes picture);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/bridge/i420_node.h"
 #include "engine/video/window/texture_window.h"
 #include "support/child_process.h"
 #include "support/desktop/desktop.h"
@@ -196,6 +197,8 @@ TEST(I420OnScreen, MatchesTheCpuConversionInBothRangesAndAfterASizeChange) {
   const QString renderer = qEnvironmentVariable(kOnScreenChild);
   if (renderer.isEmpty()) GTEST_SKIP() << "runs under I420Window's own X server";
   const bool software = renderer == QLatin1String("software");
+  // The machines that run the tests have no graphics processor.
+  app::I420Node::drawOnProcessorRasterisers();
   struct Case {
     QSize size;
     bool fullRange;
