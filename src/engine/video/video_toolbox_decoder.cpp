@@ -85,6 +85,8 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
 
   FrameHandoff handoff;
   BgraOnDemand bgra;
+  /// The window last asked for an image rather than planes: it draws BGRA.
+  std::atomic<bool> imagesWanted = false;
 
  private:
   struct Submission {
@@ -266,11 +268,15 @@ void VideoToolboxDecoder::Core::onOutput(const InFlight& frame, DecodeStatus sta
   }
   // A picture that cannot be made displayable cannot be shown; it is not passed off as one.
   const ImageRef shown = displayable(image, hdr10);
-  const uint64_t readyUs = nowUs();
   if (!shown) {
     fail();
     return;
   }
+  // A window that draws BGRA has each picture converted here, as soon as it is decoded: converting
+  // when the window draws would make its frame late, and crowd the cores just when a renderer without
+  // a graphics processor uses them all.
+  if (imagesWanted) static_cast<void>(bgra.of(shown));
+  const uint64_t readyUs = nowUs();
   const FrameHandoff::Stored stored = handoff.store(shown, frame.sequence, readyUs);
   if (!stored.kept) {
     fail();
@@ -450,6 +456,7 @@ void VideoToolboxDecoder::invalidateSessionForLifecycle(const std::string& reaso
 }
 
 QImage VideoToolboxDecoder::copyLatestPicture() {
+  core_->imagesWanted = true;
   // The picture is ready for the window once it is BGRA, so the wait is sampled after the conversion.
   const ImageRef newest = core_->handoff.peek();
   ImageRef picture = core_->bgra.of(newest);
@@ -468,6 +475,7 @@ QImage VideoToolboxDecoder::copyLatestPicture() {
 }
 
 app::PicturePlanes VideoToolboxDecoder::copyLatestPlanes() {
+  core_->imagesWanted = false;
   ImageRef picture = core_->handoff.pull(nowUs());
   if (!picture) return {};
   app::PicturePlanes planes;
