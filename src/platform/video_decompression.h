@@ -89,8 +89,10 @@ class BgraPool {
 [[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride);
 /// The same, with the rows shared out in bands among the pool's threads.
 [[nodiscard]] bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands);
-/// The same, on threads made once for the process and shared by every caller, who take turns.
-[[nodiscard]] bool convertToBgraInBands(const DecodedImage& source, uint8_t* bgra, int stride);
+/// The same, into a picture of `pool`, which must be of the source's size, on threads made once for the
+/// process and shared by every caller, who take turns; null when no picture could be had or the source
+/// cannot be converted.
+[[nodiscard]] ImageRef convertToBgraInBands(const DecodedImage& source, BgraPool& pool);
 
 /// Decodes one stream's frames asynchronously, in order, on one thread that owns the decoder: every
 /// accepted frame gets exactly one call of its handler, on that thread, with an image or a failure.

@@ -10,10 +10,8 @@ platform::ImageRef BgraOnDemand::of(const platform::ImageRef& picture) {
   if (!pool_ || pool_->size() != picture->size)
     pool_ = std::make_unique<platform::BgraPool>(picture->size, kPooledPictures);
   converted_ = nullptr;
-  uint8_t* pixels = nullptr;
-  platform::ImageRef converted = pool_->acquire(pixels);
-  if (!converted || !platform::convertToBgraInBands(*picture, pixels, picture->size.width * 4))
-    return nullptr;
+  platform::ImageRef converted = platform::convertToBgraInBands(*picture, *pool_);
+  if (!converted) return nullptr;
   source_ = picture;
   converted_ = converted;
   return converted;

@@ -234,7 +234,8 @@ DecodeStatus VideoToolboxDecoder::Core::submit(const Submission& target, ByteVie
                                      });
 }
 
-/// 8-bit pictures are shown as decoded; the window converts them as it draws them.
+/// 8-bit pictures are stored as decoded: a window with a shader draws them so, and one that draws BGRA
+/// has them converted.
 ImageRef VideoToolboxDecoder::Core::displayable(const ImageRef& image, bool hdr10) {
   switch (image->layout) {
     case platform::ImageLayout::Bgra:

@@ -223,10 +223,8 @@ class AvcodecDecompressionSession final : public DecompressionSession {
     }
     if (!pool_ || pool_->size() != native.size)
       pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
-    uint8_t* pixels = nullptr;
-    ImageRef converted = pool_->acquire(pixels);
-    if (!converted || !convertToBgraInBands(native, pixels, native.size.width * 4))
-      return {DecodeStatus::Unsupported, {}};
+    ImageRef converted = convertToBgraInBands(native, *pool_);
+    if (!converted) return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
   }
 

@@ -124,8 +124,12 @@ class ConversionBands {
 
 }  // namespace
 
-bool convertToBgraInBands(const DecodedImage& source, uint8_t* bgra, int stride) {
-  return ConversionBands::instance().convert(source, bgra, stride);
+ImageRef convertToBgraInBands(const DecodedImage& source, BgraPool& pool) {
+  uint8_t* pixels = nullptr;
+  ImageRef converted = pool.acquire(pixels);
+  if (!converted || !ConversionBands::instance().convert(source, pixels, source.size.width * 4))
+    return nullptr;
+  return converted;
 }
 
 bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride, BandPool& bands) {
