@@ -15,7 +15,6 @@ extern "C" {
 #include "platform/compression_session.h"
 #include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
-#include "platform/linux/codec/x264_session.h"
 #include "platform/linux/codec/x265_tables.h"
 
 namespace quorvane::platform {
@@ -43,6 +42,15 @@ void describeColours(AVCodecContext& context, bool hdr10) {
   context.colorspace = hdr10 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
 }
 
+/// x264 cuts each picture into a slice for each thread. A quarter of the cores is left to capture and
+/// conversion, which read only what changed and run beside it on the next frame, and to the sending:
+/// on eight cores six slices took a 1080p frame 0.7 ms sooner than four. Past eight, slices cost more
+/// bits than they save time.
+int sliceThreads() {
+  constexpr int kMost = 8;
+  return std::clamp(coreCount() * 3 / 4, 1, kMost);
+}
+
 /// x265 runs its rows in a pool, each row two blocks behind the one above, and spreads them well: a
 /// 1080p picture keeps about seven rows of a pool of eight at work. What does not shrink with the pool
 /// is its study of each picture before the rows start, on the caller's thread alone, so a larger pool
@@ -52,12 +60,13 @@ int waveThreads() {
   return std::clamp(coreCount(), 1, kMost);
 }
 
-/// Threads share one picture, since each picture in flight would be a frame of delay: x265 runs rows
-/// that follow one another down the picture (wavefront); its slices would hold a picture back.
-/// Adaptive quantisation is on because x265 ignores a quality boost without it, also at a strength of
-/// zero. x265 shares the rate buffer out row by row as its threads get there, so a busy machine would
-/// change what a picture looks like, unless the share is made the same on every run.
-void tuneForLatency(AVCodecContext& context) {
+/// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
+/// x265 in rows that follow one another down the picture (wavefront); x265's slices would hold a
+/// picture back. Adaptive quantisation is on because both encoders ignore a quality boost without it,
+/// x265 also at a strength of zero. x265 shares the rate buffer out row by row as its threads get there,
+/// so a busy machine would change what a picture looks like, unless the share is made the same on every
+/// run.
+void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
   };
@@ -65,13 +74,20 @@ void tuneForLatency(AVCodecContext& context) {
   set("tune", "zerolatency");
   set("forced-idr", "1");
   context.max_b_frames = 0;
-  set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
-                            "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
-                            waveThreads()));
+  if (format == VideoFormat::H264) {
+    context.thread_type = FF_THREAD_SLICE;
+    context.thread_count = sliceThreads();
+    set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
+  } else {
+    set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
+                              "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
+                              waveThreads()));
+  }
 }
 
 Context openContext(const CompressionSettings& settings) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx265");
+  const AVCodec* codec =
+      avcodec_find_encoder_by_name(settings.format == VideoFormat::H264 ? "libx264" : "libx265");
   Context context(codec ? avcodec_alloc_context3(codec) : nullptr);
   if (!context) return nullptr;
   context->log_level_offset = AV_LOG_TRACE;  // Statistics at every start and stop would flood the host's log.
@@ -81,7 +97,7 @@ Context openContext(const CompressionSettings& settings) {
   context->time_base = {1, settings.fps};
   describeColours(*context, settings.format == VideoFormat::HevcHdr10);
   setBitrate(*context, settings.bitrate);
-  tuneForLatency(*context);
+  tuneForLatency(*context, settings.format);
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
   return context;
 }
@@ -123,12 +139,13 @@ void endOnKeyframe(AVCodecContext& context) {
   while (avcodec_receive_packet(&context, packet.get()) == 0) av_packet_unref(packet.get());
 }
 
-/// HEVC, on libavcodec's x265.
 class AvcodecSession final : public CompressionSession {
  public:
   AvcodecSession(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
       : settings_(settings), tables_(std::move(tables)), context_(std::move(context)) {}
-  ~AvcodecSession() override { endOnKeyframe(*context_); }
+  ~AvcodecSession() override {
+    if (settings_.format != VideoFormat::H264) endOnKeyframe(*context_);
+  }
   AvcodecSession(const AvcodecSession&) = delete;
   AvcodecSession& operator=(const AvcodecSession&) = delete;
 
@@ -174,7 +191,10 @@ class AvcodecSession final : public CompressionSession {
 
   void followBitrate(const FrameOptions& options) {
     if (options.bitrate == settings_.bitrate) return;
-    if (isWorthReopening(options)) {
+    if (settings_.format == VideoFormat::H264) {
+      settings_.bitrate = options.bitrate;
+      setBitrate(*context_, options.bitrate);
+    } else if (isWorthReopening(options)) {
       CompressionSettings wanted = settings_;
       wanted.bitrate = options.bitrate;
       if (Context reopened = openContext(wanted)) {
@@ -227,8 +247,7 @@ class AvcodecSession final : public CompressionSession {
 }  // namespace
 
 std::unique_ptr<CompressionSession> openCompressionSession(const CompressionSettings& settings) {
-  if (settings.format == VideoFormat::H264) return openX264Session(settings);
-  auto tables = std::make_unique<X265Tables>();
+  auto tables = settings.format == VideoFormat::H264 ? nullptr : std::make_unique<X265Tables>();
   Context context = openContext(settings);
   if (!context) return nullptr;
   return std::make_unique<AvcodecSession>(settings, std::move(tables), std::move(context));
