@@ -71,6 +71,14 @@ class ShellTest : public testing::Test {
     app::ShellServices::install({.store = store.get(), .auth = auth.get(), .serviceUrl = qt(service.url())});
   }
 
+  /// Lists the account's devices as they are now. A refresh asked for while one runs is skipped, and
+  /// the one that runs, such as the client's own after signing in, may have asked before a device
+  /// came online.
+  void listDevicesNow() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !auth->devicesLoading(); }, 30'000));
+    EXPECT_EQ(settle(auth->refreshAccountDevices()), std::nullopt);
+  }
+
   RunningService service;
   TempFolder files;
   EngineDouble engine;

@@ -588,7 +588,7 @@ TEST_F(HostedRemoteTabTest, AnOnlineAccountDeviceConnectsWithoutAPasswordAndThis
   RunningAgent other({.signalingUrl = service.signalingUrl(), .authToken = auth->token().toStdString()});
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return service.isOnline(auth->token().toStdString(), RunningAgent::kDeviceId); }, 20'000));
-  settle(auth->refreshAccountDevices());
+  listDevicesNow();
   ASSERT_EQ(auth->accountDevices().size(), 2);
   showTab({1180, 1100});
   QSignalSpy opened(connectFlow.get(), &app::ConnectFlow::viewerRequested);
@@ -1109,7 +1109,7 @@ TEST_F(FlightOnScreen, FromBothTabs) {
   RunningAgent other({.signalingUrl = service.signalingUrl(), .authToken = auth->token().toStdString()});
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return service.isOnline(auth->token().toStdString(), RunningAgent::kDeviceId); }, 20'000));
-  settle(auth->refreshAccountDevices());
+  listDevicesNow();
   ASSERT_EQ(auth->accountDevices().size(), 1);
   // The same computer saved with blanks in its code: a recent card that shows the same wallpaper,
   // and so may carry none of its tags.
