@@ -28,11 +28,14 @@ HostAgentProcess::HostAgentProcess(QObject* parent)
 }
 
 HostAgentProcess::~HostAgentProcess() {
-  // Never wait here: a process that is still there is killed, and the system reaps it.
+  // A process that ends from here on would hand its last output and its exit to members already gone.
+  process_->disconnect(this);
   if (process_->state() != QProcess::NotRunning) {
+    // Killed, it goes within milliseconds, and QProcess waits for that as it goes in any case.
     process_->kill();
-    process_->waitForFinished(0);
+    process_->waitForFinished();
   }
+  finishStop();
 }
 
 void HostAgentProcess::start(const Launch& launch) {
@@ -45,33 +48,34 @@ void HostAgentProcess::start(const Launch& launch) {
 
 Pending<void> HostAgentProcess::stop() {
   stopping_ = true;
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  Pending<void> done = promise->future();
+  if (stopped_) return stopped_->future();
+  stopped_.emplace();
+  stopped_->start();
   if (process_->state() == QProcess::NotRunning) {
-    promise->finish();
+    finishStop();
     deleteLater();
-    return done;
+    return stopped_->future();
   }
-  const auto finish = [promise, finished = std::make_shared<bool>(false)] {
-    if (std::exchange(*finished, true)) return;
-    promise->finish();
-  };
-  connect(process_.get(), &QProcess::finished, this, [this, finish] {
-    finish();
+  connect(process_.get(), &QProcess::finished, this, [this] {
+    finishStop();
     deleteLater();
   });
-  connect(process_.get(), &QProcess::errorOccurred, this, [this, finish](QProcess::ProcessError error) {
+  connect(process_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
-    finish();
+    finishStop();
     deleteLater();
   });
-  QTimer::singleShot(kStopGrace, this, [this, finish] {
+  QTimer::singleShot(kStopGrace, this, [this] {
     if (process_->state() != QProcess::NotRunning) process_->kill();
-    finish();
+    finishStop();
   });
   process_->terminate();
-  return done;
+  return stopped_->future();
+}
+
+void HostAgentProcess::finishStop() {
+  // Finishing a promise again would run again what follows it.
+  if (stopped_ && !stopped_->future().isFinished()) stopped_->finish();
 }
 
 void HostAgentProcess::readFrom(QProcess::ProcessChannel channel, QByteArray& pending) {

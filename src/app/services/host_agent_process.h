@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/bridge/pending.h"
 
@@ -34,7 +35,8 @@ class HostAgentProcess : public QObject {
   /// Either `started` or `failedToStart` follows.
   void start(const Launch& launch);
   /// SIGTERM, then SIGKILL when it is still there after `kStopGrace`. Completes once it went or was
-  /// killed; nothing more is signalled. The object deletes itself when the process is gone.
+  /// killed, or once this object has gone, which kills it; nothing more is signalled. The object deletes
+  /// itself when the process is gone. Asked again, it gives the same completion.
   Pending<void> stop();
 
   [[nodiscard]] qint64 pid() const { return process_->processId(); }
@@ -48,12 +50,16 @@ class HostAgentProcess : public QObject {
  private:
   void readFrom(QProcess::ProcessChannel channel, QByteArray& pending);
   void flush(QByteArray& pending);
+  void finishStop();
 
   std::unique_ptr<QProcess> process_;
   QByteArray secrets_;
   QByteArray pendingOutput_;
   QByteArray pendingErrors_;
   bool stopping_ = false;
+  /// Made by the first stop, and finished by the exit, the kill at the end of the grace or the end of
+  /// this object, whichever comes first.
+  std::optional<QPromise<void>> stopped_;
 };
 
 }  // namespace quorvane::app
