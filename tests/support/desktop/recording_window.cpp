@@ -104,8 +104,12 @@ std::vector<std::string> RecordingWindow::events() {
   return state_->events;
 }
 
-bool RecordingWindow::waitFor(std::string_view event) {
-  return eventually([&] { return std::ranges::count(events(), event) > 0; });
+bool RecordingWindow::waitFor(std::string_view event, size_t since) {
+  return eventually([&] {
+    const std::vector<std::string> all = events();
+    return std::find(all.begin() + static_cast<ptrdiff_t>(std::min(since, all.size())), all.end(), event) !=
+           all.end();
+  });
 }
 
 std::string RecordingWindow::typedText() {

@@ -19,7 +19,8 @@ class RecordingWindow {
 
   /// Everything so far, in X11's names: "move 10,20", "press 1", "release 1", "down Shift_L", "up a".
   [[nodiscard]] std::vector<std::string> events();
-  [[nodiscard]] bool waitFor(std::string_view event);
+  /// Until `event` is among the events after the first `since` of them.
+  [[nodiscard]] bool waitFor(std::string_view event, size_t since = 0);
   /// The characters that the key presses so far stand for, in UTF-8.
   [[nodiscard]] std::string typedText();
 

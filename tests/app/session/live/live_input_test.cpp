@@ -33,9 +33,9 @@ class LiveInput : public LiveViewer {
   QQuickItem* item(const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
   QPoint centreOf(const char* name) { return test::centreOf(root.get(), name); }
 
-  /// What reached the desktop since `from` events, once `last` has.
+  /// What reached the desktop since `from` events, once `last` has since then.
   std::vector<std::string> eventsUntil(size_t from, const std::string& last) {
-    EXPECT_TRUE(recorder.waitFor(last)) << last;
+    EXPECT_TRUE(recorder.waitFor(last, from)) << last;
     const std::vector<std::string> all = recorder.events();
     return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
   }
@@ -143,8 +143,8 @@ TEST_F(LiveInput, NothingStaysHeldAfterTheFocusIsLost) {
   const size_t from = recorder.events().size();
   QTest::mousePress(&window, Qt::LeftButton, {}, {450, 400});
   QTest::keyPress(&window, Qt::Key_Shift);
-  ASSERT_TRUE(recorder.waitFor("down Shift_L"));
-  ASSERT_TRUE(recorder.waitFor("press 1"));
+  ASSERT_TRUE(recorder.waitFor("down Shift_L", from));
+  ASSERT_TRUE(recorder.waitFor("press 1", from));
   item("localPanel")->forceActiveFocus();
   const std::vector<std::string> seen = eventsUntil(from, "up Shift_L");
   EXPECT_THAT(seen, Contains("release 1"));
