@@ -124,6 +124,18 @@ void printStages(Chain chain, const Shape& shape, const std::vector<FrameJourney
     line += figures;
   }
   std::fprintf(stderr, "%s (medians, ms)\n", line.c_str());
+
+  // Where the tail's time goes: the same stages over the frames at or past the 95th percentile.
+  const double p95 = totalPercentile(journeys, 95);
+  std::vector<FrameJourney> slowest;
+  std::ranges::copy_if(journeys, std::back_inserter(slowest),
+                       [&](const FrameJourney& journey) { return journey.totalMs >= p95; });
+  line = "         slowest 5 %:";
+  for (const Stage& stage : stagesOf(chain)) {
+    std::snprintf(figures, sizeof figures, "  %s %5.2f", stage.name, medianOf(slowest, stage.median));
+    line += figures;
+  }
+  std::fprintf(stderr, "%s (medians of %zu frames, ms)\n", line.c_str(), slowest.size());
 }
 
 void printStageFigures(const std::string& prefix, Chain chain, const std::vector<FrameJourney>& journeys) {
