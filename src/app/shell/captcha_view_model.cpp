@@ -63,6 +63,13 @@ CaptchaViewModel::CaptchaViewModel(const QString& serviceUrl, const QString& caF
   load({});
 }
 
+CaptchaViewModel::~CaptchaViewModel() {
+  // A puzzle or a check still on its way fails as the client goes, and its handler runs at once: it
+  // must find every member alive and tell no one.
+  blockSignals(true);
+  service_.reset();
+}
+
 void CaptchaViewModel::setWindowWidth(double width) {
   if (width == windowWidth_) return;
   windowWidth_ = width;

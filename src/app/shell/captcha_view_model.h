@@ -65,6 +65,7 @@ class CaptchaViewModel : public QObject {
   /// Talks to the installed account service; the first load starts at once.
   explicit CaptchaViewModel(QObject* parent = nullptr);
   CaptchaViewModel(const QString& serviceUrl, const QString& caFile, QObject* parent = nullptr);
+  ~CaptchaViewModel() override;
 
   [[nodiscard]] double windowWidth() const { return windowWidth_; }
   void setWindowWidth(double width);

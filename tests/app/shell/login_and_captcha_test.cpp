@@ -12,6 +12,7 @@
 #include "app/services/service_tls.h"
 #include "app/shell/captcha_view_model.h"
 #include "app/shell/login_view_model.h"
+#include "scripted_http_server.h"
 #include "shell_fixture.h"
 #include "support/service/captcha_solver.h"
 
@@ -373,6 +374,18 @@ TEST_F(CaptchaTest, AnUnreachableServiceShowsItsErrorAndCanBeRetried) {
   EXPECT_EQ(captcha.trackText(), QStringLiteral("加载失败，请重试"));
   captcha.reload();
   EXPECT_EQ(captcha.status(), CaptchaViewModel::Loading);
+}
+
+// Closing the puzzle while its picture is on the way: the request fails as the view model goes, and
+// its handler finds every member alive and tells nobody.
+TEST(CaptchaViewModel, OneClosedWhileItLoadsTellsNobody) {
+  ScriptedHttpServer server;
+  server.on(QStringLiteral("/captcha/get"), {.body = "{}", .mode = ScriptedHttpServer::Mode::Hold});
+  auto captcha = std::make_unique<CaptchaViewModel>(server.url(), QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 10'000));
+  QSignalSpy changed(captcha.get(), &CaptchaViewModel::changed);
+  captcha.reset();
+  EXPECT_EQ(changed.count(), 0);
 }
 
 }  // namespace
