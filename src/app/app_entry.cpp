@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,13 +23,27 @@
 namespace quorvane::app {
 namespace {
 
-/// The long-lived services, made in this order and never destroyed before the window.
+/// The long-lived services and the root view over them, children of the window, each of which uses
+/// only what was made before it.
 struct Services {
+  /// The window would delete its children in the order they came, each before what it uses. They
+  /// go here instead, as the window goes, in the opposite order: the view first.
+  ~Services() {
+    for (auto object = made.rbegin(); object != made.rend(); ++object) delete object->data();
+  }
+
+  template <typename T>
+  T* keep(T* object) {
+    made.append(object);
+    return object;
+  }
+
   RemoteEngine engine;
   LocalStore* store = nullptr;
   AuthService* auth = nullptr;
   HostManager* host = nullptr;
   AutoLogUploader* uploader = nullptr;
+  QList<QPointer<QObject>> made;  ///< Everything above and the view, in the order they were made.
 };
 
 int themeModeOf(ThemeMode mode) {
@@ -43,12 +58,12 @@ int themeModeOf(ThemeMode mode) {
 }
 
 /// Puts the root view, over the services, into the window.
-void showRoot(QQmlEngine& qml, QQuickWindow& window, const Services& services) {
-  auto* model = new RootViewModel(
+void showRoot(QQmlEngine& qml, QQuickWindow& window, Services& services) {
+  auto* model = services.keep(new RootViewModel(
       {.acceptedTermsVersion = [store = services.store] { return store->acceptedTermsVersion(); },
        .loggedIn = [auth = services.auth] { return auth->isLoggedIn(); },
        .themeMode = [store = services.store] { return themeModeOf(store->themeMode()); }},
-      &window);
+      &window));
   model->watch(services.store);
   model->watch(services.auth);
   auto& theme = design::AppTheme::instance();
@@ -65,6 +80,7 @@ void showRoot(QQmlEngine& qml, QQuickWindow& window, const Services& services) {
   }
   root->setParentItem(window.contentItem());
   root->setParent(&window);
+  services.keep(root);
   root->setSize(window.size());
   QObject::connect(&window, &QQuickWindow::widthChanged, root,
                    [root, &window] { root->setWidth(window.width()); });
@@ -86,14 +102,14 @@ void startApp(QQmlEngine& qml, QQuickWindow& window, EngineBridge bridge) {
 
   auto* services = new Services();
   QObject::connect(&window, &QObject::destroyed, [services] { delete services; });
-  services->store = new LocalStore(services->engine, {}, &window);
+  services->store = services->keep(new LocalStore(services->engine, {}, &window));
   services->store->init().then(&window, [&qml, &window, services] {
-    services->auth = new AuthService(*services->store, {}, &window);
+    services->auth = services->keep(new AuthService(*services->store, {}, &window));
     services->auth->init().then(&window, [&qml, &window, services] {
-      services->host = new HostManager(*services->store, *services->auth, {}, &window);
-      services->uploader = new AutoLogUploader(*services->store, *services->auth, services->engine,
-                                               AutoLogUploader::logsOf(*services->host),
-                                               AutoLogUploader::kMinInterval, {}, &window);
+      services->host = services->keep(new HostManager(*services->store, *services->auth, {}, &window));
+      services->uploader = services->keep(new AutoLogUploader(
+          *services->store, *services->auth, services->engine, AutoLogUploader::logsOf(*services->host),
+          AutoLogUploader::kMinInterval, {}, &window));
       setAutoLogUploader(services->uploader);
       // Every session served by this computer ends with an attempt at uploading what is new in the logs.
       services->host->onHostEvent = [uploader = services->uploader](const QString& reason) {

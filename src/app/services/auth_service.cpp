@@ -48,7 +48,12 @@ AuthService::AuthService(LocalStore& store, AuthOptions options, QObject* parent
   if (!options_.openUrl) options_.openUrl = launchWithXdgOpen;
 }
 
-AuthService::~AuthService() = default;
+AuthService::~AuthService() {
+  // Requests still on their way fail as the client goes, and their handlers run at once: they find
+  // every member alive, and tell no one, since what listens may be going too.
+  blockSignals(true);
+  http_.reset();
+}
 
 const std::optional<ServerPopup>& AuthService::popup() const {
   return notices_->popup;

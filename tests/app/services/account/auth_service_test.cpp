@@ -168,6 +168,20 @@ TEST_F(MisbehavingService, DropsRepliesThatComeAfterSigningOut) {
   EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer t-1");
 }
 
+// The app may quit while the computers are still asked for: the request fails as the client goes,
+// and nobody hears of it, since what would listen may be going too.
+TEST_F(MisbehavingService, TellsNobodyOfTheRequestsThatFailAsItGoes) {
+  auto store = openStore();
+  server.on("/api/auth/login", {.body = kSessionReply});
+  server.on("/api/devices", {.body = R"({"devices":[]})", .mode = Mode::Hold});
+  auto auth = clientOfScripted(*store);
+  ASSERT_EQ(failureOf(auth->login(kPhone, "x", "v")), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }));
+  QSignalSpy changed(auth.get(), &app::AuthService::changed);
+  auth.reset();
+  EXPECT_EQ(changed.count(), 0);
+}
+
 TEST_F(MisbehavingService, KeepsTheComputersWhenAListCannotBeRead) {
   auto store = openStore();
   server.on("/api/auth/login", {.body = kSessionReply});
