@@ -14,7 +14,8 @@ namespace quorvane::app {
 
 /// One run of the host agent as a child process: it hands the agent its secrets on standard input,
 /// splits both of its output streams into lines and stops it. Used from the user interface's event
-/// loop, which it never blocks.
+/// loop, which it blocks only when it goes with the agent still there: for the few milliseconds that
+/// a killed agent takes to go.
 class HostAgentProcess : public QObject {
   Q_OBJECT
 
