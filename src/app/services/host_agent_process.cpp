@@ -13,17 +13,17 @@ HostAgentProcess::HostAgentProcess(QObject* parent)
           [this] { readFrom(QProcess::StandardError, pendingErrors_); });
   connect(process_.get(), &QProcess::started, this, [this] {
     // The agent reads its secrets to the end, so they travel nowhere but through this pipe.
-    if (!stopping_) process_->write(std::exchange(secrets_, {}));
+    if (!stopping()) process_->write(std::exchange(secrets_, {}));
     process_->closeWriteChannel();
-    if (!stopping_) emit started(process_->processId());
+    if (!stopping()) emit started(process_->processId());
   });
   connect(process_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart && !stopping_) emit failedToStart(process_->errorString());
+    if (error == QProcess::FailedToStart && !stopping()) emit failedToStart(process_->errorString());
   });
   connect(process_.get(), &QProcess::finished, this, [this](int code) {
     flush(pendingOutput_);
     flush(pendingErrors_);
-    if (!stopping_) emit exited(code);
+    if (!stopping()) emit exited(code);
   });
 }
 
@@ -47,7 +47,6 @@ void HostAgentProcess::start(const Launch& launch) {
 }
 
 Pending<void> HostAgentProcess::stop() {
-  stopping_ = true;
   if (stopped_) return stopped_->future();
   stopped_.emplace();
   stopped_->start();
@@ -85,14 +84,14 @@ void HostAgentProcess::readFrom(QProcess::ProcessChannel channel, QByteArray& pe
   for (qsizetype i = 0; i < pending.size(); ++i) {
     if (pending[i] != '\n' && pending[i] != '\r') continue;
     // A CR LF leaves an empty line between the two, which the reader drops like any blank line.
-    if (!stopping_) emit lineRead(QString::fromUtf8(pending.mid(start, i - start)));
+    if (!stopping()) emit lineRead(QString::fromUtf8(pending.mid(start, i - start)));
     start = i + 1;
   }
   pending.remove(0, start);
 }
 
 void HostAgentProcess::flush(QByteArray& pending) {
-  if (!pending.isEmpty() && !stopping_) emit lineRead(QString::fromUtf8(pending));
+  if (!pending.isEmpty() && !stopping()) emit lineRead(QString::fromUtf8(pending));
   pending.clear();
 }
 

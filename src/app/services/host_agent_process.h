@@ -52,14 +52,14 @@ class HostAgentProcess : public QObject {
   void readFrom(QProcess::ProcessChannel channel, QByteArray& pending);
   void flush(QByteArray& pending);
   void finishStop();
+  [[nodiscard]] bool stopping() const { return stopped_.has_value(); }
 
   std::unique_ptr<QProcess> process_;
   QByteArray secrets_;
   QByteArray pendingOutput_;
   QByteArray pendingErrors_;
-  bool stopping_ = false;
-  /// Made by the first stop, and finished by the exit, the kill at the end of the grace or the end of
-  /// this object, whichever comes first.
+  /// Made by the first stop, after which nothing more is signalled, and finished by the exit, the kill
+  /// at the end of the grace or the end of this object, whichever comes first.
   std::optional<QPromise<void>> stopped_;
 };
 
