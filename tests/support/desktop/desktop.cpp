@@ -73,7 +73,8 @@ struct Desktop::Connection {
 };
 
 const Desktop& programDesktop() {
-  static const Desktop* const desktop = new Desktop(1280, 720);
+  // Closed only as the program exits, after its tests, so that its folders go with it.
+  static const std::unique_ptr<const Desktop> desktop = std::make_unique<const Desktop>(1280, 720);
   return *desktop;
 }
 

@@ -53,8 +53,8 @@ class Desktop {
   std::unique_ptr<Connection> connection_;
 };
 
-/// One 1280 by 720 desktop for the rest of the program, made on the first call and never closed, so
-/// that a host agent which a test leaves running keeps its screen. Call it before whatever connects.
+/// One 1280 by 720 desktop for the rest of the program, made on the first call and closed at its exit,
+/// so that a host agent which a test leaves running keeps its screen. Call it before whatever connects.
 const Desktop& programDesktop();
 
 }  // namespace quorvane::test
