@@ -74,6 +74,8 @@ class BgraPool {
   [[nodiscard]] Size size() const { return size_; }
   /// A picture nobody else holds, or null when no memory could be had. `pixels` receives its bytes.
   [[nodiscard]] ImageRef acquire(uint8_t*& pixels);
+  /// The buffers it has, held or not.
+  [[nodiscard]] int kept();
 
  private:
   struct Buffer;

@@ -254,6 +254,20 @@ std::vector<Bytes> main10Ramp() {
   return {stream.encode(picture), stream.encode(picture)};
 }
 
+TEST(BgraPool, KeepsItsMinimumOnceABurstIsOverAndReusesWhatNobodyHolds) {
+  platform::BgraPool pool({16, 8}, 4);
+  uint8_t* pixels = nullptr;
+  std::vector<platform::ImageRef> held;
+  for (int i = 0; i < 7; ++i) held.push_back(pool.acquire(pixels));
+  EXPECT_EQ(pool.kept(), 7);
+  held.clear();
+  const platform::ImageRef again = pool.acquire(pixels);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pool.kept(), 4);
+  for (int i = 0; i < 3; ++i) held.push_back(pool.acquire(pixels));
+  EXPECT_EQ(pool.kept(), 4) << "made a picture while it had one that nobody held";
+}
+
 TEST(Hdr10ToneMapper, MapsARealMain10StreamAsTheCurveSays) {
   const std::vector<Bytes> units = main10Ramp();
 

@@ -50,11 +50,17 @@ ImageRef BgraPool::acquire(uint8_t*& pixels) {
     buffers_.push_back(chosen);
   }
   // Beyond the minimum, buffers that nobody holds are let go again.
-  std::erase_if(buffers_, [&](const auto& buffer) {
-    return static_cast<int>(buffers_.size()) > minimum_ && buffer != chosen && buffer.use_count() == 1;
-  });
+  for (auto buffer = buffers_.begin();
+       buffer != buffers_.end() && static_cast<int>(buffers_.size()) > minimum_;) {
+    buffer = *buffer != chosen && buffer->use_count() == 1 ? buffers_.erase(buffer) : std::next(buffer);
+  }
   pixels = chosen->pixels;
   return {chosen, &chosen->image};
+}
+
+int BgraPool::kept() {
+  const std::lock_guard lock(mutex_);
+  return static_cast<int>(buffers_.size());
 }
 
 bool convertToBgra(const DecodedImage& source, uint8_t* bgra, int stride) {
