@@ -62,7 +62,8 @@ struct DecodedImage {
 };
 using ImageRef = std::shared_ptr<const DecodedImage>;
 
-/// What a session hands out: BGRA, converted with BT.709, or the decoder's own 4:2:0 samples.
+/// What a session hands out: BGRA, converted with BT.709, or the decoder's own 4:2:0 samples. Pictures
+/// of fuller chroma come as BGRA either way.
 enum class OutputFormat { Bgra, Native420 };
 
 /// Writable BGRA pictures of one size that are reused once nobody holds them. Any thread.

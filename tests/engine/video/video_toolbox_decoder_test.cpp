@@ -2,11 +2,17 @@
 
 #include <gmock/gmock.h>
 
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <future>
 #include <thread>
 
 #include "engine/video/encoded_stream.h"
 #include "engine/video/watched_decoder.h"
+#include "platform/linux/codec/avcodec_handles.h"
 
 namespace quorvane::engine {
 namespace {
@@ -123,6 +129,65 @@ TEST(VideoToolboxDecoder, HandsOut8BitPicturesAsDecodedAndMakesBgraOfEachOnceWhe
   const app::PicturePlanes marked = watched.decoder.copyLatestPlanes();
   EXPECT_EQ(marked.layout, app::PicturePlanes::Layout::Bgra);
   EXPECT_TRUE(shows(marked.toImage(), 300, 170, 0x20A040));
+}
+
+/// One keyframe from x264, without loss, in a chroma layout that our own host never sends: the columns
+/// left of `edge` in one colour, the others in another.
+Bytes keyframeOfFullerChroma(AVPixelFormat format, int edge, uint32_t left, uint32_t right) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  const platform::AvContext context(avcodec_alloc_context3(codec));
+  context->width = kSmall.width;
+  context->height = kSmall.height;
+  context->time_base = {1, 30};
+  context->pix_fmt = format;
+  context->log_level_offset = AV_LOG_TRACE;  // Its statistics say nothing here.
+  av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+  av_opt_set(context->priv_data, "tune", "zerolatency", 0);
+  av_opt_set(context->priv_data, "qp", "0", 0);
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) throw std::runtime_error("x264 did not open");
+
+  const platform::AvFrame frame(av_frame_alloc());
+  frame->format = format;
+  frame->width = kSmall.width;
+  frame->height = kSmall.height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::runtime_error("no picture");
+  const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kSmall.width : kSmall.width / 2;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int columns = plane == 0 ? kSmall.width : chromaWidth;
+    for (int y = 0; y < kSmall.height; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        const Ycc ycc = toBt709(x * kSmall.width / columns < edge ? left : right);
+        frame->data[plane][y * frame->linesize[plane] + x] = static_cast<uint8_t>(plane == 0   ? ycc.y
+                                                                                  : plane == 1 ? ycc.cb
+                                                                                               : ycc.cr);
+      }
+    }
+  }
+  const platform::AvPacket packet(av_packet_alloc());
+  if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0 ||
+      avcodec_receive_packet(context.get(), packet.get()) < 0)
+    throw std::runtime_error("x264 gave nothing");
+  return {packet->data, packet->data + packet->size};
+}
+
+// Hosts of other platforms may send 4:2:2 or 4:4:4; the window draws 4:2:0 or BGRA.
+TEST(VideoToolboxDecoder, ShowsPicturesOfFullerChromaWithAllTheirColour) {
+  constexpr int kEdge = 161;  // Within a pair of columns that would share their colour in 4:2:0.
+  for (const AVPixelFormat format : {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P}) {
+    SCOPED_TRACE(av_get_pix_fmt_name(format));
+    WatchedDecoder watched;
+    EXPECT_TRUE(watched.decode(1, keyframeOfFullerChroma(format, kEdge, 0xC03020, 0x2060D0)));
+    ASSERT_TRUE(watched.settled());
+    const QImage picture = watched.decoder.copyLatestPicture();
+    EXPECT_TRUE(shows(picture, 20, 90, 0xC03020));
+    EXPECT_TRUE(shows(picture, 300, 90, 0x2060D0));
+    if (format == AV_PIX_FMT_YUV444P) {
+      EXPECT_TRUE(shows(picture, kEdge - 1, 90, 0xC03020));
+      EXPECT_TRUE(shows(picture, kEdge, 90, 0x2060D0));
+    }
+    EXPECT_THAT(watched.results(), Each(Field(&transport::DecodeFrameResult::succeeded, true)));
+    EXPECT_THAT(watched.notices(), IsEmpty());
+  }
 }
 
 TEST(VideoToolboxDecoder, NeedsCompleteParameterSetsAfterAReset) {

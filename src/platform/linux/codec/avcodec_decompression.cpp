@@ -1,3 +1,5 @@
+#include <libyuv/convert_argb.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -201,7 +203,8 @@ class AvcodecDecompressionSession final : public DecompressionSession {
   std::pair<DecodeStatus, ImageRef> present(Frame frame) {
     DecodedImage native;
     native.size = {frame->width, frame->height};
-    native.fullRange = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
+    native.fullRange = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P ||
+                       frame->format == AV_PIX_FMT_YUVJ422P || frame->format == AV_PIX_FMT_YUVJ444P;
     switch (frame->format) {
       case AV_PIX_FMT_YUV420P:
       case AV_PIX_FMT_YUVJ420P:
@@ -210,6 +213,11 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       case AV_PIX_FMT_YUV420P10LE:
         native.layout = ImageLayout::Yuv420P10;
         break;
+      case AV_PIX_FMT_YUV422P:
+      case AV_PIX_FMT_YUVJ422P:
+      case AV_PIX_FMT_YUV444P:
+      case AV_PIX_FMT_YUVJ444P:
+        return fullChromaToBgra(*frame, native);
       default:
         return {DecodeStatus::Unsupported, {}};
     }
@@ -225,6 +233,25 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
     ImageRef converted = convertToBgraInBands(native, *pool_);
     if (!converted) return {DecodeStatus::Unsupported, {}};
+    return {DecodeStatus::Ok, std::move(converted)};
+  }
+
+  /// Hosts of other platforms may send chroma at full height or full resolution. The window draws
+  /// 4:2:0 or BGRA, so such a picture becomes BGRA, whatever the session hands out.
+  std::pair<DecodeStatus, ImageRef> fullChromaToBgra(const AVFrame& frame, const DecodedImage& native) {
+    if (!pool_ || pool_->size() != native.size)
+      pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
+    uint8_t* pixels = nullptr;
+    ImageRef converted = pool_->acquire(pixels);
+    if (!converted) return {DecodeStatus::Malfunction, {}};
+    const libyuv::YuvConstants* matrix =
+        native.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    const bool fullWidth = frame.format == AV_PIX_FMT_YUV444P || frame.format == AV_PIX_FMT_YUVJ444P;
+    const auto convert = fullWidth ? &libyuv::I444ToARGBMatrix : &libyuv::I422ToARGBMatrix;
+    const bool done = convert(frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1],
+                              frame.data[2], frame.linesize[2], pixels, native.size.width * 4, matrix,
+                              native.size.width, native.size.height) == 0;
+    if (!done) return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
   }
 
