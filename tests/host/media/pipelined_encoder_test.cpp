@@ -134,10 +134,7 @@ TEST_F(Pipeline, EndsOnceThePictureInHandIsEncodedAndNeverAfter) {
   std::this_thread::sleep_for(50ms);
   journal_.hold(false);
   ending.join();
-  const std::vector<std::string> lines = journal_.lines();
-  ASSERT_GE(lines.size(), 1U);
-  EXPECT_EQ(lines.front(), "encode 1 at 1");
-  EXPECT_LE(lines.size(), 2U) << lines.back();
+  EXPECT_THAT(journal_.lines(), ElementsAre("encode 1 at 1"));
 }
 
 }  // namespace
