@@ -62,18 +62,23 @@ std::optional<MacScreenCapturer::Choice> MacScreenCapturer::chooseDisplay(const 
     log_(kTag, concat("Activating XRandR virtual display (", reason, ", ", request.width, "x", request.height,
                       "@", request.fps, "Hz)"));
     if (const auto id = virtualDisplay_.ensureDisplay(request.width, request.height, request.fps)) {
-      return awaitVirtualDisplay(*id);
+      return awaitVirtualDisplay(*id, displays);
     }
   }
   if (displays.empty()) return std::nullopt;
   return Choice{displays[request.displayIndex % displays.size()], displays.size()};
 }
 
-std::optional<MacScreenCapturer::Choice> MacScreenCapturer::awaitVirtualDisplay(platform::DisplayId id) {
+std::optional<MacScreenCapturer::Choice> MacScreenCapturer::awaitVirtualDisplay(
+    platform::DisplayId id, std::vector<DisplayInfo> displays) {
   constexpr int kRetries = 6;
   constexpr Micros kRetryAfter = 200ms;
   for (int retries = 0;; ++retries) {
-    const std::vector<DisplayInfo> displays = screen_->displays();
+    try {
+      displays = screen_->displays();
+    } catch (const platform::ScreenError&) {
+      // The list from before stands; the display may still appear in the next one.
+    }
     const auto found = std::ranges::find(displays, id, &DisplayInfo::id);
     if (found != displays.end()) return Choice{*found, displays.size(), true};
     if (retries == kRetries) {

@@ -32,7 +32,9 @@ class MacScreenCapturer final : public ScreenCapturer {
   };
 
   [[nodiscard]] std::optional<Choice> chooseDisplay(const CaptureRequest& request);
-  [[nodiscard]] std::optional<Choice> awaitVirtualDisplay(platform::DisplayId id);
+  /// Until the display `id` is listed, or a while; a listing that fails keeps `displays`, the one before.
+  [[nodiscard]] std::optional<Choice> awaitVirtualDisplay(platform::DisplayId id,
+                                                          std::vector<platform::DisplayInfo> displays);
   [[nodiscard]] platform::Size chooseSize(const CaptureRequest& request, platform::Size backing);
   CaptureInfo startVideo(const CaptureRequest& request, const Choice& choice,
                          const CaptureCallbacks& callbacks);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/text.h"
+#include "host/media/mac_screen_capturer.h"
 #include "host/media/system_media.h"
 #include "platform/linux/capture/rgb_image.h"
 #include "platform/screen_source.h"
@@ -438,6 +439,35 @@ TEST(VirtualDisplay, AppearsBesideTheDesktopChangesItsModeAndGoesAway) {
   EXPECT_EQ(broadcast.start().value().displayCount, 1u);
   EXPECT_THAT(run({"xrandr"}), testing::AllOf(HasSubstr("current 1280 x 720"), Not(HasSubstr("Quorvane"))));
   EXPECT_TRUE(broadcast.capturer->supportsVirtualDisplay());
+}
+
+/// The desktop's displays, except that the second listing fails.
+class ScreenThatFailsOnce final : public platform::ScreenSource {
+ public:
+  std::vector<platform::DisplayInfo> displays() override {
+    if (++listings_ == 2) throw platform::ScreenError("the server was busy");
+    return screen_->displays();
+  }
+  std::unique_ptr<platform::ScreenStream> open(const platform::ScreenStream::Options& options,
+                                               platform::ScreenStream::Callbacks callbacks) override {
+    return screen_->open(options, std::move(callbacks));
+  }
+
+ private:
+  std::unique_ptr<platform::ScreenSource> screen_ = platform::makeScreenSource();
+  int listings_ = 0;
+};
+
+TEST(VirtualDisplay, IsWaitedForThroughAListingThatFails) {
+  Desktop desktop(1280, 720, Desktop::Outputs::WithSpares);
+  Broadcast broadcast;
+  broadcast.capturer = std::make_unique<MacScreenCapturer>(
+      std::make_unique<ScreenThatFailsOnce>(), platform::makeVirtualDisplayDriver(),
+      platform::openSystemSound, [](std::string_view, std::string_view) {});
+  const auto info = broadcast.start({.width = 800, .height = 600, .wantVirtualDisplay = true});
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->usingVirtualDisplay);
+  EXPECT_EQ(info->captureWidth, 800);
 }
 
 TEST(VirtualDisplay, StandsInOnAHeadlessMachine) {
