@@ -68,7 +68,8 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
  public:
   using SessionPtr = std::shared_ptr<platform::DecompressionSession>;
 
-  explicit Core(VideoToolboxDecoder& owner) : owner_(owner) {}
+  Core(VideoToolboxDecoder& owner, SessionMaker makeSession)
+      : owner_(owner), makeSession_(std::move(makeSession)) {}
 
   bool decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
               const DecodeFrameContext& context, Completion completion);
@@ -127,6 +128,7 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
   }
 
   VideoToolboxDecoder& owner_;  ///< Its callbacks are set once, before the first frame.
+  const SessionMaker makeSession_;
 
   std::mutex sessionLock_;
   SessionPtr session_;
@@ -414,12 +416,11 @@ bool VideoToolboxDecoder::Core::createDecompressionSessionLocked(platform::Video
                                                                  bool hdr10, const std::string& label) {
   if (session_) retired_.push_back(std::move(session_));
   formatDesc_ = std::move(description);
-  platform::Created created =
-      platform::createDecompressionSession(*formatDesc_, platform::OutputFormat::Native420);
+  platform::Created created = makeSession_(*formatDesc_, platform::OutputFormat::Native420);
   const char* output = hdr10 ? "10bit-yuv420p10le+ToneMapped" : "yuv420p";
   if (hdr10 && !created.session) {
     log(concat("10-bit yuv420p10le unavailable (status=", code(created.status), "), falling back to 32BGRA"));
-    created = platform::createDecompressionSession(*formatDesc_, platform::OutputFormat::Bgra);
+    created = makeSession_(*formatDesc_, platform::OutputFormat::Bgra);
     output = "32BGRA";
   }
   if (!created.session) {
@@ -432,7 +433,8 @@ bool VideoToolboxDecoder::Core::createDecompressionSessionLocked(platform::Video
   return true;
 }
 
-VideoToolboxDecoder::VideoToolboxDecoder() : core_(std::make_shared<Core>(*this)) {}
+VideoToolboxDecoder::VideoToolboxDecoder(SessionMaker makeSession)
+    : core_(std::make_shared<Core>(*this, std::move(makeSession))) {}
 
 VideoToolboxDecoder::~VideoToolboxDecoder() {
   core_->reset();

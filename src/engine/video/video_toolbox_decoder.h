@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/bridge/texture_registry.h"
+#include "platform/video_decompression.h"
 #include "transport/receive/media_sinks.h"
 
 namespace quorvane::engine {
@@ -26,7 +27,11 @@ struct DecodeCapabilities {
 /// are decoded on a thread of their own, which calls `onFrameAvailable` and the completions.
 class VideoToolboxDecoder final : public transport::VideoDecoder, public app::ExternalTexture {
  public:
-  VideoToolboxDecoder();
+  /// Makes a decompression session for a stream: the platform's own, unless a test scripts one.
+  using SessionMaker =
+      std::function<platform::Created(const platform::VideoDescription&, platform::OutputFormat)>;
+
+  explicit VideoToolboxDecoder(SessionMaker makeSession = platform::createDecompressionSession);
   /// Waits for the frames in flight; their completions run before it returns.
   ~VideoToolboxDecoder() override;
 

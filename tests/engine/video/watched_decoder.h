@@ -15,7 +15,9 @@ namespace quorvane::engine {
 /// A decoder with a record of all that it says. The test's thread plays the decode queue.
 class WatchedDecoder {
  public:
-  WatchedDecoder() {
+  explicit WatchedDecoder(
+      VideoToolboxDecoder::SessionMaker makeSession = platform::createDecompressionSession)
+      : decoder(std::move(makeSession)) {
     decoder.onLog = [this](std::string_view, std::string_view line) { add(logLines_, std::string(line)); };
     decoder.onSessionResetNeeded = [this](const std::string& reason) { add(notices_, reason); };
     decoder.onFrameAvailable = [this](int, int) { ++framesAvailable; };
