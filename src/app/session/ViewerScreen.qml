@@ -115,6 +115,8 @@ Item {
             contentWidth: page.width * zoom
             contentHeight: page.height * zoom
             boundsBehavior: Flickable.StopAtBounds
+            // Pixels of the remote computer fall on the window's own, not between them.
+            pixelAligned: true
             onVisibleChanged: zoom = 1
 
             Item {

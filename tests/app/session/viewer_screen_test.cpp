@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "app/bridge/texture_registry.h"
@@ -155,6 +156,28 @@ TEST_F(ViewerScreenTest, ClicksLandOnThePixelFittedLetterboxedAndAtOneToOne) {
   view->setProperty("contentY", 200);
   QTest::qWait(50);
   EXPECT_EQ(clickAt({100, 250}), expected) << "1:1, panned";
+}
+
+TEST_F(ViewerScreenTest, TheOneToOnePictureSitsOnWholePixelsCentredOrPanned) {
+  const auto onWholePixels = [&] {
+    const QPointF corner = qobject_cast<QQuickItem*>(find("actualSize"))->mapToScene({0, 0});
+    return corner == QPointF(std::round(corner.x()), std::round(corner.y()));
+  };
+  open({kRemoteWidth + 101, kRemoteHeight + 51});
+  goLive();
+  session->setOneToOne(true);
+  QTest::qWait(50);
+  EXPECT_TRUE(onWholePixels()) << "centred";
+
+  window.resize(900, 620);
+  root->setSize({900, 620});
+  QTest::qWait(50);
+  auto* view = qobject_cast<QQuickItem*>(find("oneToOneView"));
+  ASSERT_NE(view, nullptr);
+  view->setProperty("contentX", 120.5);
+  view->setProperty("contentY", 80.25);
+  QTest::qWait(50);
+  EXPECT_TRUE(onWholePixels()) << "panned";
 }
 
 TEST_F(ViewerScreenTest, TabEscapeAndTheShortcutsGoToTheRemoteComputer) {
