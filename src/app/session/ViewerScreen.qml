@@ -117,6 +117,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             // Pixels of the remote computer fall on the window's own, not between them.
             pixelAligned: true
+            // Where there is more picture than window, a quick drag pans it and the remote computer
+            // hears nothing of it; a press held a moment is the remote computer's, drag and all.
+            pressDelay: contentWidth > width || contentHeight > height ? 200 : 0
             onVisibleChanged: zoom = 1
 
             Item {

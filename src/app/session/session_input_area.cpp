@@ -52,6 +52,9 @@ void SessionInputArea::sendButtons(QMouseEvent* event) {
 
 void SessionInputArea::mousePressEvent(QMouseEvent* event) {
   forceActiveFocus(Qt::MouseFocusReason);
+  // A view that pans around the picture would otherwise take a drag over, and the remote computer
+  // would see its button let go halfway.
+  setKeepMouseGrab(true);
   sendButtons(event);
 }
 
@@ -60,10 +63,12 @@ void SessionInputArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SessionInputArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) setKeepMouseGrab(false);
   sendButtons(event);
 }
 
 void SessionInputArea::mouseUngrabEvent() {
+  setKeepMouseGrab(false);
   if (ViewerInput* target = input()) target->releaseButtons();
 }
 

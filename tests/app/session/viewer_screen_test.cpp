@@ -180,6 +180,48 @@ TEST_F(ViewerScreenTest, TheOneToOnePictureSitsOnWholePixelsCentredOrPanned) {
   EXPECT_TRUE(onWholePixels()) << "panned";
 }
 
+// A picture larger than the window: a quick drag pans the 1:1 view and tells the remote computer
+// nothing, and a press held a moment drags on the remote computer from beginning to end.
+TEST_F(ViewerScreenTest, TheOneToOneViewPansOnAQuickDragAndAHeldOneDragsTheRemote) {
+  open({900, 620});
+  goLive();
+  session->setOneToOne(true);
+  QTest::qWait(50);
+  auto* view = qobject_cast<QQuickItem*>(find("oneToOneView"));
+  ASSERT_NE(view, nullptr);
+  const auto drag = [&](int holdMs) {
+    engine.forgetCalls();
+    QTest::mousePress(&window, Qt::LeftButton, {}, {600, 400});
+    QTest::qWait(holdMs);
+    for (int step = 1; step <= 10; ++step) {
+      QTest::mouseMove(&window, {600 - 30 * step, 400 - 20 * step}, 10);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, {300, 200}, 10);
+    QTest::qWait(50);
+    return inputLines(engine);
+  };
+
+  const QStringList quick = drag(0);
+  EXPECT_GT(view->property("contentX").toDouble(), 100);
+  EXPECT_FALSE(quick.join(' ').contains("button")) << quick.join(", ").toStdString();
+
+  view->setProperty("contentX", 0);
+  view->setProperty("contentY", 0);
+  const QStringList held = drag(400);
+  EXPECT_EQ(view->property("contentX").toDouble(), 0);
+  EXPECT_EQ(held.filter("button").size(), 2) << held.join(", ").toStdString();
+  ASSERT_FALSE(held.isEmpty());
+  EXPECT_TRUE(held.filter("button").front().startsWith("button 1 down"));
+  EXPECT_TRUE(held.filter("button").back().startsWith("button 1 up"));
+  EXPECT_GE(held.filter("move").size(), 10);
+
+  // A click still lands.
+  engine.forgetCalls();
+  QTest::mouseClick(&window, Qt::LeftButton, {}, {450, 300});
+  QTest::qWait(400);
+  EXPECT_EQ(inputLines(engine).filter("button").size(), 2) << inputLines(engine).join(", ").toStdString();
+}
+
 TEST_F(ViewerScreenTest, TabEscapeAndTheShortcutsGoToTheRemoteComputer) {
   open({900, 620});
   goLive();
