@@ -6,6 +6,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "app/bridge/texture_registry.h"
@@ -13,6 +14,7 @@
 #include "app/session/viewer_session.h"
 #include "engine_calls.h"
 #include "session_scene.h"
+#include "support/desktop/desktop.h"
 
 Q_IMPORT_QML_PLUGIN(Quorvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_BridgePlugin)
@@ -25,6 +27,8 @@ using app::ViewerSession;
 
 constexpr int kRemoteWidth = 1600;
 constexpr int kRemoteHeight = 900;
+/// Set for a test run under `VeilOnScreen`, on an X server with Mesa's GL.
+constexpr const char* kVeilChild = "QUORVANE_VEIL_CHILD";
 
 /// A remote desktop's picture: four coloured quarters and a grid, so that placement shows.
 class DesktopPicture final : public app::ExternalTexture {
@@ -293,6 +297,19 @@ TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
 
 // An assist-link session comes with no device code: nothing connects from the screen, the capsule
 // flies from no card, and the veil is the dark gradient, lightest a little above the centre.
+TEST(VeilOnScreen, IsTheDarkGradientWhereAGraphicsApiDrawsIt) {
+  const test::Desktop desktop(1280, 720);
+  test::ChildProcess child(
+      {.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                     "--gtest_filter=ViewerScreenTest.WithoutADeviceCodeTheVeilIsTheDarkGradient"},
+       .environment = {{"DISPLAY", desktop.name()},
+                       {"QT_QPA_PLATFORM", "xcb"},
+                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                       {kVeilChild, "1"}}});
+  EXPECT_EQ(child.wait(120s), 0) << child.output();
+  EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+}
+
 TEST_F(ViewerScreenTest, WithoutADeviceCodeTheVeilIsTheDarkGradient) {
   // No picture yet: only the veil shows.
   engine.answer("getTextureId", [](const QVariant&) { return app::MethodAnswer::of(-1); });
@@ -313,8 +330,11 @@ ViewerScreen { objectName: "screen"; anchors.fill: parent; displayName: "书房�
   EXPECT_TRUE(gradient->isVisible());
 
   // The software renderer draws no shader effects, so the picture is looked at only where a
-  // graphics API draws it.
-  if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software) return;
+  // graphics API draws it: under `VeilOnScreen`, on an X server of its own.
+  if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(kVeilChild)) << "no graphics API on the X server";
+    return;
+  }
   const QImage image = window.grabWindow();
   const int lit = qGray(image.pixel(450, 250));
   for (const QPoint edge : {QPoint(10, 250), QPoint(889, 250), QPoint(450, 10), QPoint(450, 609)}) {
