@@ -38,12 +38,17 @@ QSGNode* ExternalTextureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     pictureChanged_ = false;
     old = showNewest(old);
   }
-  if (!old) return nullptr;
+  if (!old) {
+    pictureSize_ = {};
+    return nullptr;
+  }
   if (auto* planes = dynamic_cast<I420Node*>(old)) {
-    planes->setRect(fitted(planes->pictureSize()));
+    pictureSize_ = planes->pictureSize();
+    planes->setRect(fitted(pictureSize_));
   } else {
     auto* plain = static_cast<QSGSimpleTextureNode*>(old);
-    plain->setRect(fitted(plain->texture()->textureSize()));
+    pictureSize_ = plain->texture()->textureSize();
+    plain->setRect(fitted(pictureSize_));
   }
   return old;
 }

@@ -25,6 +25,10 @@ class ExternalTextureItem : public QQuickItem {
 
   /// Pictures handed to the scene graph so far. Any thread.
   [[nodiscard]] int picturesShown() const { return picturesShown_; }
+  /// Where the last picture drawn lies in the item; empty before the first. Main thread.
+  [[nodiscard]] QRectF pictureRect() const {
+    return pictureSize_.isEmpty() ? QRectF() : fitted(pictureSize_);
+  }
 
  signals:
   void textureIdChanged();
@@ -44,6 +48,7 @@ class ExternalTextureItem : public QQuickItem {
 
   qint64 textureId_ = kNoTexture;
   bool pictureChanged_ = false;  ///< Read on the rendering thread while the main thread waits.
+  QSizeF pictureSize_;           ///< Written on the rendering thread while the main thread waits.
   std::atomic<int> picturesShown_ = 0;
 };
 

@@ -152,7 +152,8 @@ Item {
             anchors.fill: parent
             focus: true
             session: viewer
-            picture: viewer.oneToOne ? actualSize : null
+            picture: viewer.oneToOne ? actualSize : fitted
+            pictureFitted: !viewer.oneToOne
             zoomsView: viewer.oneToOne
             onViewZoomed: (factor, position) => oneToOneView.zoomBy(factor, position)
         }

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 
+#include "app/bridge/external_texture_item.h"
+
 namespace quorvane::app {
 
 SessionInputArea::SessionInputArea(QQuickItem* parent) : QQuickItem(parent) {
@@ -35,11 +37,18 @@ ViewerInput* SessionInputArea::input() {
 void SessionInputArea::followPicture() {
   ViewerInput* target = input();
   if (target == nullptr) return;
-  if (picture_ == nullptr) {
+  // Where a picture has been drawn, the pointer follows it: the statistics may not have told of a
+  // new size yet. Before the first, a fitted picture maps through the fit, and a 1:1 one through
+  // its box.
+  const auto* texture = qobject_cast<const ExternalTextureItem*>(picture_.data());
+  QRectF shown = texture != nullptr ? texture->pictureRect() : QRectF();
+  if (shown.isEmpty() && picture_ != nullptr && !pictureFitted_)
+    shown = QRectF(0, 0, picture_->width(), picture_->height());
+  if (shown.isEmpty()) {
     target->setShownRect(std::nullopt);
     return;
   }
-  target->setShownRect(picture_->mapRectToItem(this, QRectF(0, 0, picture_->width(), picture_->height())));
+  target->setShownRect(picture_->mapRectToItem(this, shown));
 }
 
 void SessionInputArea::sendButtons(QMouseEvent* event) {

@@ -31,8 +31,8 @@ class ViewerInput {
 
   /// The remote screen's size in pixels, which the fitted picture keeps the shape of.
   void setSourceSize(QSize size);
-  /// Where the picture really stands in the pointer area while it is not fitted (the 1:1 view);
-  /// nothing maps through the fit.
+  /// Where the picture really stands in the pointer area, once one is drawn or while it is shown at
+  /// its own size (the 1:1 view); nothing maps through the fit.
   void setShownRect(std::optional<QRectF> rect);
   /// The point of the pointer area as fractions of the remote screen, each within 0..1.
   [[nodiscard]] QPointF toRemote(QPointF position, QSizeF area);

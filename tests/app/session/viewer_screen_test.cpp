@@ -162,6 +162,22 @@ TEST_F(ViewerScreenTest, ClicksLandOnThePixelFittedLetterboxedAndAtOneToOne) {
   EXPECT_EQ(clickAt({100, 250}), expected) << "1:1, panned";
 }
 
+// The statistics tell of a new size only every half second: until then, the picture drawn is the
+// one that clicks land on.
+TEST_F(ViewerScreenTest, ClicksFollowThePictureDrawnBeforeTheStatisticsTellOfItsSize) {
+  open({800, 450});
+  QVariantMap stats = liveStats();
+  stats["videoWidth"] = 1280;
+  stats["videoHeight"] = 1024;
+  engine.emitEvent(stats);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session->veilPresent(); }, 5000));
+  QTest::qWait(50);
+  // The 1600 x 900 picture fills the window: a quarter across and half down is (200, 225).
+  EXPECT_EQ(clickAt({200, 225}),
+            (QStringList{"move 16384 32768", "move 16384 32768", "button 1 down 16384 32768",
+                         "move 16384 32768", "button 1 up 16384 32768"}));
+}
+
 TEST_F(ViewerScreenTest, TheOneToOnePictureSitsOnWholePixelsCentredOrPanned) {
   const auto onWholePixels = [&] {
     const QPointF corner = qobject_cast<QQuickItem*>(find("actualSize"))->mapToScene({0, 0});
