@@ -132,8 +132,9 @@ TEST(VideoToolboxDecoder, HandsOut8BitPicturesAsDecodedAndMakesBgraOfEachOnceWhe
 }
 
 /// One keyframe from x264, without loss, in a chroma layout that our own host never sends: the columns
-/// left of `edge` in one colour, the others in another.
-Bytes keyframeOfFullerChroma(AVPixelFormat format, int edge, uint32_t left, uint32_t right) {
+/// left of `edge.x` in one colour, and on their right the rows above `edge.y` in another and the rows
+/// below in a third.
+Bytes keyframeOfFullerChroma(AVPixelFormat format, QPoint edge, const std::array<uint32_t, 3>& colours) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   const platform::AvContext context(avcodec_alloc_context3(codec));
   context->width = kSmall.width;
@@ -156,7 +157,8 @@ Bytes keyframeOfFullerChroma(AVPixelFormat format, int edge, uint32_t left, uint
     const int columns = plane == 0 ? kSmall.width : chromaWidth;
     for (int y = 0; y < kSmall.height; ++y) {
       for (int x = 0; x < columns; ++x) {
-        const Ycc ycc = toBt709(x * kSmall.width / columns < edge ? left : right);
+        const int column = x * kSmall.width / columns;
+        const Ycc ycc = toBt709(colours[column < edge.x() ? 0 : y < edge.y() ? 1 : 2]);
         frame->data[plane][y * frame->linesize[plane] + x] = static_cast<uint8_t>(plane == 0   ? ycc.y
                                                                                   : plane == 1 ? ycc.cb
                                                                                                : ycc.cr);
@@ -172,18 +174,21 @@ Bytes keyframeOfFullerChroma(AVPixelFormat format, int edge, uint32_t left, uint
 
 // Hosts of other platforms may send 4:2:2 or 4:4:4; the window draws 4:2:0 or BGRA.
 TEST(VideoToolboxDecoder, ShowsPicturesOfFullerChromaWithAllTheirColour) {
-  constexpr int kEdge = 161;  // Within a pair of columns that would share their colour in 4:2:0.
+  // Within a pair of columns, and a pair of rows, that would share their colour in 4:2:0.
+  constexpr QPoint kEdge{161, 91};
+  constexpr std::array<uint32_t, 3> kColours{0xC03020, 0x2060D0, 0x20A040};
   for (const AVPixelFormat format : {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P}) {
     SCOPED_TRACE(av_get_pix_fmt_name(format));
     WatchedDecoder watched;
-    EXPECT_TRUE(watched.decode(1, keyframeOfFullerChroma(format, kEdge, 0xC03020, 0x2060D0)));
+    EXPECT_TRUE(watched.decode(1, keyframeOfFullerChroma(format, kEdge, kColours)));
     ASSERT_TRUE(watched.settled());
     const QImage picture = watched.decoder.copyLatestPicture();
-    EXPECT_TRUE(shows(picture, 20, 90, 0xC03020));
-    EXPECT_TRUE(shows(picture, 300, 90, 0x2060D0));
+    EXPECT_TRUE(shows(picture, 20, 90, kColours[0]));
+    EXPECT_TRUE(shows(picture, 300, kEdge.y() - 1, kColours[1]));
+    EXPECT_TRUE(shows(picture, 300, kEdge.y(), kColours[2]));
     if (format == AV_PIX_FMT_YUV444P) {
-      EXPECT_TRUE(shows(picture, kEdge - 1, 90, 0xC03020));
-      EXPECT_TRUE(shows(picture, kEdge, 90, 0x2060D0));
+      EXPECT_TRUE(shows(picture, kEdge.x() - 1, 60, kColours[0]));
+      EXPECT_TRUE(shows(picture, kEdge.x(), 60, kColours[1]));
     }
     EXPECT_THAT(watched.results(), Each(Field(&transport::DecodeFrameResult::succeeded, true)));
     EXPECT_THAT(watched.notices(), IsEmpty());
