@@ -143,7 +143,9 @@ std::optional<Measured> measureH264(ByteView sps) {
   if (reader.flag()) {
     for (uint32_t& side : crop) side = reader.ue();
   }
-  if (reader.failed() || widthInBlocks > kLargestSide / 16 || heightInUnits > kLargestSide / 16)
+  // Field-coded streams count their height in pairs of block rows.
+  const uint32_t unitRows = framesOnly ? 16 : 32;
+  if (reader.failed() || widthInBlocks > kLargestSide / 16 || heightInUnits > kLargestSide / unitRows)
     return std::nullopt;
   const uint32_t unitX = chroma == 1 || chroma == 2 ? 2 : 1;
   const uint32_t unitY = (chroma == 1 ? 2 : 1) * (framesOnly ? 1 : 2);
