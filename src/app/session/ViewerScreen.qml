@@ -119,7 +119,7 @@ Item {
             pixelAligned: true
             // Where there is more picture than window, a quick drag pans it and the remote computer
             // hears nothing of it; a press held a moment is the remote computer's, drag and all.
-            pressDelay: contentWidth > width || contentHeight > height ? 200 : 0
+            pressDelay: contentWidth - width >= 1 || contentHeight - height >= 1 ? 200 : 0
             onVisibleChanged: zoom = 1
 
             Item {
