@@ -229,9 +229,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
       native.owner = std::shared_ptr<AVFrame>(frame.release(), [](AVFrame* f) { av_frame_free(&f); });
       return {DecodeStatus::Ok, std::make_shared<const DecodedImage>(std::move(native))};
     }
-    if (!pool_ || pool_->size() != native.size)
-      pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
-    ImageRef converted = convertToBgraInBands(native, *pool_);
+    ImageRef converted = convertToBgraInBands(native, poolFor(native.size));
     if (!converted) return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
   }
@@ -239,10 +237,8 @@ class AvcodecDecompressionSession final : public DecompressionSession {
   /// Hosts of other platforms may send chroma at full height or full resolution. The window draws
   /// 4:2:0 or BGRA, so such a picture becomes BGRA, whatever the session hands out.
   std::pair<DecodeStatus, ImageRef> fullChromaToBgra(const AVFrame& frame, const DecodedImage& native) {
-    if (!pool_ || pool_->size() != native.size)
-      pool_ = std::make_unique<BgraPool>(native.size, kPooledPictures);
     uint8_t* pixels = nullptr;
-    ImageRef converted = pool_->acquire(pixels);
+    ImageRef converted = poolFor(native.size).acquire(pixels);
     if (!converted) return {DecodeStatus::Malfunction, {}};
     const libyuv::YuvConstants* matrix =
         native.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
@@ -253,6 +249,12 @@ class AvcodecDecompressionSession final : public DecompressionSession {
                               native.size.width, native.size.height) == 0;
     if (!done) return {DecodeStatus::Unsupported, {}};
     return {DecodeStatus::Ok, std::move(converted)};
+  }
+
+  /// The BGRA pictures of this size, made anew when the stream's size changes.
+  BgraPool& poolFor(Size size) {
+    if (!pool_ || pool_->size() != size) pool_ = std::make_unique<BgraPool>(size, kPooledPictures);
+    return *pool_;
   }
 
   Context context_;  ///< Used by the worker alone.
