@@ -153,7 +153,6 @@ Item {
             focus: true
             session: viewer
             picture: viewer.oneToOne ? actualSize : fitted
-            pictureFitted: !viewer.oneToOne
             zoomsView: viewer.oneToOne
             onViewZoomed: (factor, position) => oneToOneView.zoomBy(factor, position)
         }

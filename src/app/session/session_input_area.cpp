@@ -38,11 +38,11 @@ void SessionInputArea::followPicture() {
   ViewerInput* target = input();
   if (target == nullptr) return;
   // Where a picture has been drawn, the pointer follows it: the statistics may not have told of a
-  // new size yet. Before the first, a fitted picture maps through the fit, and a 1:1 one through
-  // its box.
+  // new size yet. Before the first, a fitted picture maps through the fit, and the 1:1 one, which
+  // the view zooms, through its box.
   const auto* texture = qobject_cast<const ExternalTextureItem*>(picture_.data());
   QRectF shown = texture != nullptr ? texture->pictureRect() : QRectF();
-  if (shown.isEmpty() && picture_ != nullptr && !pictureFitted_)
+  if (shown.isEmpty() && picture_ != nullptr && zoomsView_)
     shown = QRectF(0, 0, picture_->width(), picture_->height());
   if (shown.isEmpty()) {
     target->setShownRect(std::nullopt);

@@ -19,8 +19,6 @@ class SessionInputArea : public QQuickItem {
   Q_PROPERTY(quorvane::app::ViewerSession* session READ session WRITE setSession NOTIFY sessionChanged)
   /// The item that shows the picture: at its own size (the 1:1 view), or fitted into this area.
   Q_PROPERTY(QQuickItem* picture READ picture WRITE setPicture NOTIFY pictureChanged)
-  /// The picture is fitted into this area, not shown at its own size.
-  Q_PROPERTY(bool pictureFitted MEMBER pictureFitted_ NOTIFY pictureFittedChanged)
   /// A pinch also zooms the local view (the 1:1 picture); its steps still go to the remote computer.
   Q_PROPERTY(bool zoomsView MEMBER zoomsView_ NOTIFY zoomsViewChanged)
 
@@ -35,7 +33,6 @@ class SessionInputArea : public QQuickItem {
  signals:
   void sessionChanged();
   void pictureChanged();
-  void pictureFittedChanged();
   void zoomsViewChanged();
   /// A pinch update while `zoomsView`: the view's scale grows by `factor` about `position`.
   void viewZoomed(double factor, QPointF position);
@@ -62,7 +59,6 @@ class SessionInputArea : public QQuickItem {
   QPointer<ViewerSession> session_;
   QPointer<QQuickItem> picture_;
   double gestureScale_ = 1.0;
-  bool pictureFitted_ = true;
   bool zoomsView_ = false;
 };
 
