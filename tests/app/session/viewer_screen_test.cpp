@@ -6,7 +6,6 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 #include "app/bridge/texture_registry.h"
@@ -108,6 +107,15 @@ class ViewerScreenTest : public testing::Test {
 
   QObject* find(const char* name) { return root->findChild<QObject*>(QString::fromLatin1(name)); }
 
+  /// Scrolls the 1:1 view to show the picture from (x, y).
+  void panOneToOne(double x, double y) {
+    QObject* view = find("oneToOneView");
+    ASSERT_NE(view, nullptr);
+    view->setProperty("contentX", x);
+    view->setProperty("contentY", y);
+    QTest::qWait(50);
+  }
+
   void goLive() {
     engine.emitEvent(liveStats());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session->veilPresent(); }, 5000));
@@ -154,11 +162,7 @@ TEST_F(ViewerScreenTest, ClicksLandOnThePixelFittedLetterboxedAndAtOneToOne) {
 
   session->setOneToOne(true);
   QTest::qWait(50);
-  auto* view = qobject_cast<QQuickItem*>(find("oneToOneView"));
-  ASSERT_NE(view, nullptr);
-  view->setProperty("contentX", 300);
-  view->setProperty("contentY", 200);
-  QTest::qWait(50);
+  panOneToOne(300, 200);
   EXPECT_EQ(clickAt({100, 250}), expected) << "1:1, panned";
 }
 
@@ -192,11 +196,7 @@ TEST_F(ViewerScreenTest, TheOneToOnePictureSitsOnWholePixelsCentredOrPanned) {
   window.resize(900, 620);
   root->setSize({900, 620});
   QTest::qWait(50);
-  auto* view = qobject_cast<QQuickItem*>(find("oneToOneView"));
-  ASSERT_NE(view, nullptr);
-  view->setProperty("contentX", 120.5);
-  view->setProperty("contentY", 80.25);
-  QTest::qWait(50);
+  panOneToOne(120.5, 80.25);
   EXPECT_TRUE(onWholePixels()) << "panned";
 }
 
@@ -225,8 +225,7 @@ TEST_F(ViewerScreenTest, TheOneToOneViewPansOnAQuickDragAndAHeldOneDragsTheRemot
   EXPECT_GT(view->property("contentX").toDouble(), 100);
   EXPECT_FALSE(quick.join(' ').contains("button")) << quick.join(", ").toStdString();
 
-  view->setProperty("contentX", 0);
-  view->setProperty("contentY", 0);
+  panOneToOne(0, 0);
   const QStringList held = drag(400);
   EXPECT_EQ(view->property("contentX").toDouble(), 0);
   EXPECT_EQ(held.filter("button").size(), 2) << held.join(", ").toStdString();
@@ -314,16 +313,10 @@ TEST_F(ViewerScreenTest, ShowsEachStateAtTheSmallestAndDefaultSizes) {
 // An assist-link session comes with no device code: nothing connects from the screen, the capsule
 // flies from no card, and the veil is the dark gradient, lightest a little above the centre.
 TEST(VeilOnScreen, IsTheDarkGradientWhereAGraphicsApiDrawsIt) {
-  const test::Desktop desktop(1280, 720);
-  test::ChildProcess child(
-      {.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(),
-                     "--gtest_filter=ViewerScreenTest.WithoutADeviceCodeTheVeilIsTheDarkGradient"},
-       .environment = {{"DISPLAY", desktop.name()},
-                       {"QT_QPA_PLATFORM", "xcb"},
-                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                       {kVeilChild, "1"}}});
-  EXPECT_EQ(child.wait(120s), 0) << child.output();
-  EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+  const ChildRun child =
+      rerunOnGlDesktop("ViewerScreenTest.WithoutADeviceCodeTheVeilIsTheDarkGradient", {{kVeilChild, "1"}});
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 TEST_F(ViewerScreenTest, WithoutADeviceCodeTheVeilIsTheDarkGradient) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <filesystem>
 #include <regex>
 
 #include <X11/Xlib.h>
@@ -71,6 +72,18 @@ EndSection
 struct Desktop::Connection {
   Handle<Display, XCloseDisplay> display;
 };
+
+ChildRun rerunOnGlDesktop(const std::string& filter, std::map<std::string, std::string> environment,
+                          int width, int height) {
+  const Desktop desktop(width, height);
+  environment.insert(
+      {{"DISPLAY", desktop.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  ChildProcess child(
+      {.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + filter},
+       .environment = std::move(environment)});
+  const std::optional<int> status = child.wait(120s);
+  return {status, child.output()};
+}
 
 const Desktop& programDesktop() {
   // Closed only as the program exits, after its tests, so that its folders go with it.

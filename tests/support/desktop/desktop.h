@@ -53,6 +53,18 @@ class Desktop {
   std::unique_ptr<Connection> connection_;
 };
 
+/// How a run of a child program ended.
+struct ChildRun {
+  std::optional<int> status;
+  std::string output;
+};
+
+/// Runs the cases of this program that `filter` names again, in a child on an X server of its own of
+/// that size, where Mesa draws GL in software. `environment` is laid over the child's.
+[[nodiscard]] ChildRun rerunOnGlDesktop(const std::string& filter,
+                                        std::map<std::string, std::string> environment, int width = 1280,
+                                        int height = 720);
+
 /// One 1280 by 720 desktop for the rest of the program, made on the first call and closed at its exit,
 /// so that a host agent which a test leaves running keeps its screen. Call it before whatever connects.
 const Desktop& programDesktop();

@@ -14,7 +14,6 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 
 #include "app/design/app_theme.h"
@@ -1032,16 +1031,9 @@ TEST_F(RemoteTabTest, TheTabStacksItsCardsWhenNarrowAndLooksRightInBothThemes) {
 constexpr const char* kFlightChild = "QUORVANE_FLIGHT_CHILD";
 
 TEST(SessionRoute, TheWallpaperFliesFromTheRemoteAndDevicesCardsIntoTheSessionScreen) {
-  const Desktop desktop(1280, 1200);
-  ChildProcess child({.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(),
-                                    "--gtest_filter=FlightOnScreen.*"},
-                      .environment = {{"DISPLAY", desktop.name()},
-                                      {"QT_QPA_PLATFORM", "xcb"},
-                                      {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                      {kFlightChild, "1"}}});
-  const std::optional<int> status = child.wait(120s);
-  EXPECT_EQ(status, 0) << child.output();
-  EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+  const ChildRun child = rerunOnGlDesktop("FlightOnScreen.*", {{kFlightChild, "1"}}, 1280, 1200);
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 class FlightOnScreen : public RemoteTabTest {

@@ -4,7 +4,6 @@
 
 #include <QSGRendererInterface>
 #include <QTest>
-#include <filesystem>
 
 #include "app/bridge/i420_node.h"
 #include "engine/video/window/texture_window.h"
@@ -178,18 +177,12 @@ int largestDifference(const QImage& shown, const QImage& expected, QPoint& where
 // decoder's pictures are shown there too.
 TEST(I420Window, ShowsI420AsTheCpuConvertsItWithGlAndWithTheSoftwareRenderer) {
   for (const char* backend : {"", "software"}) {
-    const test::Desktop desktop(640, 480);
-    std::map<std::string, std::string> environment{{"DISPLAY", desktop.name()},
-                                                   {"QT_QPA_PLATFORM", "xcb"},
-                                                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                   {kOnScreenChild, *backend ? backend : "opengl"}};
+    std::map<std::string, std::string> environment{{kOnScreenChild, *backend ? backend : "opengl"}};
     if (*backend) environment["QT_QUICK_BACKEND"] = backend;
-    test::ChildProcess child({.arguments = {std::filesystem::read_symlink("/proc/self/exe").string(),
-                                            "--gtest_filter=I420OnScreen.*:DecodedWindow.*"},
-                              .environment = environment});
-    const std::optional<int> status = child.wait(120s);
-    EXPECT_EQ(status, 0) << backend << "\n" << child.output();
-    EXPECT_NE(child.output().find("[  PASSED  ] 2 tests"), std::string::npos) << child.output();
+    const test::ChildRun child =
+        test::rerunOnGlDesktop("I420OnScreen.*:DecodedWindow.*", std::move(environment), 640, 480);
+    EXPECT_EQ(child.status, 0) << backend << "\n" << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 2 tests"), std::string::npos) << child.output;
   }
 }
 
