@@ -22,8 +22,10 @@ inline void printFigure(const char* name, double value) {
   std::printf("figure %s %.2f\n", name, value);
 }
 
+/// With six digits, so that the target is judged on the figure, not on its rounding: 0.8508 is not
+/// at most 0.85.
 inline void printFigure(const char* name, double value, Target target) {
-  std::printf("figure %s %.2f %s %g\n", name, value, target.relation, target.bound);
+  std::printf("figure %s %.6g %s %g\n", name, value, target.relation, target.bound);
 }
 
 }  // namespace quorvane::bench
