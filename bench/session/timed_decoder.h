@@ -34,6 +34,7 @@ class TimedDecoder final : public transport::VideoDecoder {
           if (completion) completion(result);
         });
   }
+  void expectFrame(Instant from, Instant until) override { decoder_->expectFrame(from, until); }
   void reset() override { decoder_->reset(); }
   void invalidateSessionForLifecycle(const std::string& reason) override {
     decoder_->invalidateSessionForLifecycle(reason);

@@ -35,9 +35,17 @@ void BandPool::run(const Band& band) {
     unfinished_ = static_cast<int>(workers_.size());
   }
   changed_.notify_all();
+  const Instant started = monotonicNow();
   band(0, bands());
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return unfinished_ == 0; });
+  // The other bands are as large as this one: they end about when it did.
+  const Instant finished = monotonicNow();
+  constexpr Micros kLeastPoll = 200us;
+  doneAhead_.expect(finished, finished + std::max(finished - started, kLeastPoll));
+  while (unfinished_ != 0) {
+    doneAhead_.waitOn(changed_, lock, std::nullopt);
+  }
+  doneAhead_.met();
   job_ = nullptr;
 }
 
@@ -50,7 +58,12 @@ void BandPool::serve(int index, const std::stop_token& stop) {
     lock.unlock();
     band(index, bands());
     lock.lock();
-    if (--unfinished_ == 0) changed_.notify_all();
+    if (--unfinished_ == 0) {
+      lock.unlock();
+      doneAhead_.signal();
+      changed_.notify_all();
+      lock.lock();
+    }
   }
 }
 

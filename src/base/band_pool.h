@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/wake_ahead.h"
+
 namespace quorvane {
 
 /// The cores that the calling thread may run on, at least one.
@@ -38,6 +40,7 @@ class BandPool {
   const Band* job_ = nullptr;
   uint64_t jobNumber_ = 0;
   int unfinished_ = 0;
+  WakeAhead doneAhead_;                ///< For the caller, who waits for the last band.
   std::vector<std::jthread> workers_;  ///< Last, so that they stop before what they use goes.
 };
 

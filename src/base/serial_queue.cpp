@@ -24,13 +24,25 @@ SerialQueue::~SerialQueue() {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
+  ahead_.signal();
   changed_.notify_one();
   thread_.join();
 }
 
 void SerialQueue::postAfter(Micros delay, Task task) {
-  const std::lock_guard lock(mutex_);
-  tasks_.emplace(monotonicNow() + delay, std::move(task));
+  {
+    const std::lock_guard lock(mutex_);
+    tasks_.emplace(monotonicNow() + delay, std::move(task));
+  }
+  ahead_.signal();
+  changed_.notify_one();
+}
+
+void SerialQueue::expect(Instant from, Instant until) {
+  {
+    const std::lock_guard lock(mutex_);
+    ahead_.expect(from, until);
+  }
   changed_.notify_one();
 }
 
@@ -42,16 +54,24 @@ void SerialQueue::run(const Task& task) {
   done.get();
 }
 
+void SerialQueue::drain() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!running_ && (tasks_.empty() || tasks_.begin()->first > monotonicNow())) return;
+  }
+  run([] {});
+}
+
 SerialQueue::Task SerialQueue::next() {
   std::unique_lock lock(mutex_);
+  running_ = false;
   while (tasks_.empty() || tasks_.begin()->first > monotonicNow()) {
     if (closing_) return {};
-    if (tasks_.empty()) {
-      changed_.wait(lock);
-    } else {
-      changed_.wait_until(lock, Instant(tasks_.begin()->first));
-    }
+    const std::optional<Instant> due = tasks_.empty() ? std::nullopt : std::optional(tasks_.begin()->first);
+    ahead_.waitOn(changed_, lock, due);
   }
+  ahead_.met();
+  running_ = true;
   return std::move(tasks_.extract(tasks_.begin()).mapped());
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/time.h"
+#include "base/wake_ahead.h"
 
 namespace quorvane {
 
@@ -27,6 +28,12 @@ class SerialQueue {
   void postAfter(Micros delay, Task task);
   /// Waits until `task` has run. On the queue's own thread it runs at once.
   void run(const Task& task);
+  /// Waits until the tasks that are due have run, as `run` of an empty task does, but without a round
+  /// trip to the queue's thread when it is idle: a wake costs tens of microseconds.
+  void drain();
+  /// A task will likely be posted between `from` and `until`: the thread wakes by `from` and polls for
+  /// it, so that it starts at once. The first task taken ends the expectation.
+  void expect(Instant from, Instant until);
 
   [[nodiscard]] bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
@@ -37,7 +44,9 @@ class SerialQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::multimap<Instant, Task> tasks_;
+  bool running_ = false;  ///< The thread is in a task.
   bool closing_ = false;
+  WakeAhead ahead_;
   std::thread thread_;
 };
 

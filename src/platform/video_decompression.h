@@ -10,6 +10,7 @@
 
 #include "base/band_pool.h"
 #include "base/bytes.h"
+#include "base/time.h"
 #include "platform/picture.h"
 
 namespace quorvane::platform {
@@ -108,6 +109,11 @@ class DecompressionSession {
   /// `sample` holds the frame's NAL units, each after its length as 32-bit big-endian. Ok means the
   /// handler will run; anything else means it will not.
   virtual DecodeStatus decodeFrame(ByteView sample, int64_t presentationUs, OutputHandler handler) = 0;
+  /// A frame will likely come between `from` and `until`. Never blocks.
+  virtual void expectFrame(Instant from, Instant until) {
+    (void)from;
+    (void)until;
+  }
   /// Returns once every accepted frame's handler has run. Not from a handler.
   virtual void waitForAsynchronousFrames() = 0;
   /// Refuses further frames; those not yet decoded end with InvalidSession. Does not wait.

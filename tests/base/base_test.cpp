@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "base/band_pool.h"
 #include "base/log.h"
@@ -10,6 +13,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "base/wake_ahead.h"
 
 namespace quorvane {
 namespace {
@@ -75,6 +79,108 @@ TEST(SerialQueue, RunsWhatIsDueInOrderAndDropsTheRest) {
     queue.post([&] { order += "c"; });
   }
   EXPECT_EQ(order, "abc");
+}
+
+TEST(SerialQueue, AnExpectedTaskRunsInTurnAndAnExpectationThatIsNotMetHoldsNothingUp) {
+  std::string order;
+  {
+    SerialQueue queue("test");
+    queue.expect(monotonicNow(), monotonicNow() + 1h);
+    queue.post([&] { order += "a"; });
+    queue.postAfter(1h, [&] { order += "never"; });
+    queue.run([&] { order += "b"; });
+    // The thread polls until it is closed.
+    queue.expect(monotonicNow(), monotonicNow() + 1h);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(order, "ab");
+}
+
+TEST(SerialQueue, DrainsByWaitingForTheTaskThatRuns) {
+  SerialQueue queue("test");
+  queue.drain();
+  std::promise<void> release;
+  std::atomic<bool> finished = false;
+  queue.post([&] {
+    release.get_future().wait();
+    finished = true;
+  });
+  std::atomic<bool> drained = false;
+  std::jthread draining([&] {
+    queue.drain();
+    drained = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(drained);
+  release.set_value();
+  draining.join();
+  EXPECT_TRUE(finished);
+}
+
+/// How a waiter's wait went: the times it was asked to sleep until, nullopt for no time.
+struct Waited {
+  std::vector<std::optional<Instant>> sleeps;
+  Instant ended;
+};
+
+Waited waitOnce(WakeAhead& ahead, std::optional<Instant> deadline) {
+  std::mutex mutex;
+  std::unique_lock lock(mutex);
+  Waited waited;
+  ahead.waitOnce(lock, deadline, [&](std::optional<Instant> wakeAt) { waited.sleeps.push_back(wakeAt); });
+  waited.ended = monotonicNow();
+  EXPECT_TRUE(lock.owns_lock());
+  return waited;
+}
+
+TEST(WakeAhead, SleepsUnlessWorkIsExpectedAndThenPollsUntilSignalledOrTheLimit) {
+  using testing::ElementsAre;
+  WakeAhead ahead;
+  const Instant now = monotonicNow();
+  const Instant soon = now + 1h;
+  EXPECT_THAT(waitOnce(ahead, std::nullopt).sleeps, ElementsAre(std::nullopt));
+  EXPECT_THAT(waitOnce(ahead, soon).sleeps, ElementsAre(soon));
+
+  // Work expected later: sleeps until then, or until the caller's own deadline comes first.
+  ahead.expect(now + 2h, now + 3h);
+  EXPECT_THAT(waitOnce(ahead, std::nullopt).sleeps, ElementsAre(now + 2h));
+  EXPECT_THAT(waitOnce(ahead, soon).sleeps, ElementsAre(soon));
+
+  // Work expected now: polls, without sleeping, until a signal or the deadline.
+  ahead.expect(now, now + 3h);
+  {
+    std::atomic<bool> polled = false;
+    std::jthread signalling([&] {
+      while (!polled) {
+        std::this_thread::sleep_for(10ms);
+        ahead.signal();
+      }
+    });
+    EXPECT_TRUE(waitOnce(ahead, std::nullopt).sleeps.empty());
+    polled = true;
+  }
+  const Instant deadline = monotonicNow() + 10ms;
+  const Waited limited = waitOnce(ahead, deadline);
+  EXPECT_TRUE(limited.sleeps.empty());
+  EXPECT_GE(limited.ended, deadline);
+
+  ahead.met();
+  EXPECT_THAT(waitOnce(ahead, std::nullopt).sleeps, ElementsAre(std::nullopt));
+}
+
+TEST(WakeAhead, ExpectsAStepsEndEarlyEnoughToWakeAndLateEnoughForASlowOne) {
+  const Instant start{};
+  struct Case {
+    Micros typical;
+    Micros from;
+    Micros until;
+  };
+  for (const auto& [typical, from, until] :
+       {Case{0us, 0us, 1ms}, Case{200us, 0us, 1400us}, Case{1ms, 700us, 3ms}, Case{4ms, 3ms, 9ms}}) {
+    const WakeAhead::Window window = WakeAhead::around(start, typical);
+    EXPECT_EQ(window.from - start, from) << typical.count();
+    EXPECT_EQ(window.until - start, until) << typical.count();
+  }
 }
 
 TEST(BandPool, CountsOnlyTheCoresThatTheProgramMayUse) {

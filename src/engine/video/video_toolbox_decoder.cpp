@@ -73,6 +73,11 @@ class VideoToolboxDecoder::Core : public std::enable_shared_from_this<Core> {
 
   bool decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
               const DecodeFrameContext& context, Completion completion);
+  void expectFrame(Instant from, Instant until) {
+    // Held for a moment only: the session's lock nests inside it and is never held across a call out.
+    const std::lock_guard lock(sessionLock_);
+    if (session_) session_->expectFrame(from, until);
+  }
   void reset();
   void invalidateForLifecycle(const std::string& reason);
   /// Runs the recoveries that are due and lets no more start.
@@ -448,6 +453,10 @@ VideoToolboxDecoder::~VideoToolboxDecoder() {
 bool VideoToolboxDecoder::decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
                                  const transport::DecodeFrameContext& context, Completion completion) {
   return core_->decode(codec, annexB, timestampUs, nativeHdr10, context, std::move(completion));
+}
+
+void VideoToolboxDecoder::expectFrame(Instant from, Instant until) {
+  core_->expectFrame(from, until);
 }
 
 void VideoToolboxDecoder::reset() {

@@ -40,6 +40,8 @@ class VideoToolboxDecoder final : public transport::VideoDecoder, public app::Ex
 
   bool decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
               const transport::DecodeFrameContext& context, Completion completion) override;
+  /// The session's thread wakes, and polls for the frame.
+  void expectFrame(Instant from, Instant until) override;
   void reset() override;
   void invalidateSessionForLifecycle(const std::string& reason) override;
 

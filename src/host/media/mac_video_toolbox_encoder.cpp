@@ -53,6 +53,10 @@ void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant cap
   if (!session_ || !picture || picture->size() != session_->settings.size) return;
   const Instant submitted = monotonicNow();
   const platform::FrameOptions options = planFrame(captured, isRefinement);
+  // The output thread wakes before the frame is done, to take it the moment it is.
+  const Micros typical = session_->typicalEncode;
+  const WakeAhead::Window done = WakeAhead::around(submitted, typical);
+  output_.expect(done.from, done.until);
   std::optional<platform::AccessUnit> unit = session_->compressor->compress(*picture, options);
   picture.reset();
   if (!unit) {
@@ -60,9 +64,12 @@ void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant cap
     forceKeyframe();
     return;
   }
+  const Micros encodeTime = monotonicNow() - submitted;
   if (unit->keyframe) {
     session_->lastKeyframe = captured;
     session_->framesSinceKeyframe = 0;
+  } else {
+    session_->typicalEncode = typical == Micros{} ? encodeTime : (typical * 7 + encodeTime) / 8;
   }
   ++session_->framesSinceKeyframe;
 
@@ -72,7 +79,7 @@ void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant cap
                         .nativeHdr10 = info.isHdr10,
                         .isRefinement = options.boostQuality && !unit->keyframe,
                         .timestamp = captured,
-                        .encodeTime = monotonicNow() - submitted,
+                        .encodeTime = encodeTime,
                         .annexB = std::move(unit->annexB)};
   // Waiting for the previous frame holds the encoder back on a slow path, and with it the pictures
   // that it is given: they are skipped, which costs nothing, where a queue of encoded frames would be

@@ -33,12 +33,11 @@ class MacVideoToolboxEncoder final : public VideoEncoder {
     Instant lastKeyframe;
     int framesSinceKeyframe = 0;
     std::optional<Instant> lastRefinement;
+    Micros typicalEncode{};  ///< Of the frames between keyframes, smoothed.
   };
 
   [[nodiscard]] platform::FrameOptions planFrame(Instant captured, bool isRefinement);
-  void awaitOutput() {
-    output_.run([] {});
-  }
+  void awaitOutput() { output_.drain(); }
 
   OpenSession openSession_;
   std::atomic<bool> forceNextKeyframe_ = true;

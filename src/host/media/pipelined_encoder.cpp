@@ -29,9 +29,19 @@ void PipelinedEncoder::encode(platform::SharedPicture picture, Instant captured,
     const std::lock_guard lock(mutex_);
     replaced = std::exchange(waiting_, Waiting{std::move(picture), captured, isRefinement});
   }
+  ahead_.signal();
   changed_.notify_all();
   // Goes back to its capture here, outside the lock.
   replaced.reset();
+}
+
+void PipelinedEncoder::expectPicture(Micros within) {
+  {
+    const std::lock_guard lock(mutex_);
+    const Instant now = monotonicNow();
+    ahead_.expect(now, now + within);
+  }
+  changed_.notify_all();
 }
 
 void PipelinedEncoder::awaitIdle(std::unique_lock<std::mutex>& lock) {
@@ -40,8 +50,21 @@ void PipelinedEncoder::awaitIdle(std::unique_lock<std::mutex>& lock) {
 
 void PipelinedEncoder::serve(const std::stop_token& stop) {
   nameThisThread("quorvane.encode");
+  // A stop ends the wait, whether the thread sleeps or polls. The lock is taken so that a stop cannot
+  // fall between the thread's look at it and its sleep.
+  const std::stop_callback wake(stop, [this] {
+    { const std::lock_guard lock(mutex_); }
+    ahead_.signal();
+    changed_.notify_all();
+  });
   std::unique_lock lock(mutex_);
-  while (changed_.wait(lock, stop, [&] { return waiting_.has_value(); }) && !stop.stop_requested()) {
+  while (true) {
+    // An expectation wakes the thread as a picture does, so the sleep has no condition of its own.
+    while (!waiting_ && !stop.stop_requested()) {
+      ahead_.waitOn(changed_, lock, std::nullopt);
+    }
+    if (stop.stop_requested()) return;
+    ahead_.met();
     Waiting frame = *std::exchange(waiting_, std::nullopt);
     busy_ = true;
     lock.unlock();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/wake_ahead.h"
 #include "host/media/video_encoder.h"
 
 namespace quorvane::host {
@@ -28,6 +29,8 @@ class PipelinedEncoder final : public VideoEncoder {
   void stop() override;
   /// Keeps the picture and returns without waiting for the encoder.
   void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override;
+  /// The thread wakes now, and polls for the picture, to take it the moment it comes.
+  void expectPicture(Micros within) override;
   void forceKeyframe() override { encoder_->forceKeyframe(); }
   void updateBitrate(Kbps bitrate) override { encoder_->updateBitrate(bitrate); }
 
@@ -47,7 +50,8 @@ class PipelinedEncoder final : public VideoEncoder {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::optional<Waiting> waiting_;
-  bool busy_ = false;    ///< The thread holds a picture, which it lets go of before it is idle.
+  bool busy_ = false;  ///< The thread holds a picture, which it lets go of before it is idle.
+  WakeAhead ahead_;
   std::jthread thread_;  ///< Last, so that it stops before what it uses goes.
 };
 

@@ -56,6 +56,8 @@ class VideoEncoder {
   /// Does nothing without a session, or with a picture that is not of the session's size. The picture
   /// is let go of as soon as it has been read, for its capture to fill again.
   virtual void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) = 0;
+  /// A picture is being captured and will likely come within `within`. Never blocks.
+  virtual void expectPicture(Micros within) { (void)within; }
 
   /// These two take effect with the next picture. They never block, and `onEncoded` may call them.
   virtual void forceKeyframe() = 0;

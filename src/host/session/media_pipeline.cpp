@@ -1,6 +1,7 @@
 #include "host/session/media_pipeline.h"
 
 #include "base/freed_memory.h"
+#include "host/media/frame_rate.h"
 
 namespace quorvane::host {
 
@@ -41,7 +42,7 @@ void MediaPipeline::requestKeyframe() {
 
 std::optional<MediaPipeline::Running> MediaPipeline::bringUp(const Request& request, const Outputs& outputs,
                                                              uint64_t generation) {
-  const auto capture = capturer_.start(request.capture, captureCallbacks(outputs, generation));
+  const auto capture = capturer_.start(request.capture, captureCallbacks(request, outputs, generation));
   if (!capture || generation != newestGeneration_) return std::nullopt;
 
   const auto encoder = encoder_.start({.width = capture->captureWidth,
@@ -55,7 +56,8 @@ std::optional<MediaPipeline::Running> MediaPipeline::bringUp(const Request& requ
   return Running{*capture, *encoder};
 }
 
-CaptureCallbacks MediaPipeline::captureCallbacks(const Outputs& outputs, uint64_t generation) {
+CaptureCallbacks MediaPipeline::captureCallbacks(const Request& request, const Outputs& outputs,
+                                                 uint64_t generation) {
   const auto encodeAs = [this, generation](bool isRefinement) {
     return [this, generation, isRefinement](platform::SharedPicture picture, Instant captured) {
       if (flowingGeneration_ == generation && !videoPaused_) {
@@ -63,10 +65,17 @@ CaptureCallbacks MediaPipeline::captureCallbacks(const Outputs& outputs, uint64_
       }
     };
   };
+  // A picture is read within its frame interval.
+  const auto expectPicture = [this, generation, within = Micros(1s) / streamFps(request.capture.fps)] {
+    if (flowingGeneration_ == generation && !videoPaused_) encoder_.expectPicture(within);
+  };
   const auto passOn = [this, generation, out = outputs.onAudioPcm](std::span<const int16_t> pcm, Instant at) {
     if (flowingGeneration_ == generation) out(pcm, at);
   };
-  return {.onFrame = encodeAs(false), .onRefinementFrame = encodeAs(true), .onAudioPcm = passOn};
+  return {.onFrame = encodeAs(false),
+          .onCapture = expectPicture,
+          .onRefinementFrame = encodeAs(true),
+          .onAudioPcm = passOn};
 }
 
 void MediaPipeline::shutDown() {

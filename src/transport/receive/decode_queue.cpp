@@ -32,6 +32,17 @@ void DecodeQueue::submit(DecodableFrame frame) {
   queue_.post([this, frame = std::move(frame)] { decode(frame); });
 }
 
+// Waking a thread costs the waker too, and the receiving thread has the rest of the frame to read: it
+// wakes this one alone, which passes the word on.
+void DecodeQueue::expectFrame(Instant from, Instant until) {
+  if (shared_->closed) return;
+  queue_.post([this, from, until] {
+    if (shared_->closed) return;
+    decoder_.expectFrame(from, until);
+    queue_.expect(from, until);
+  });
+}
+
 int DecodeQueue::pendingDecodeCount() const {
   return shared_->pending;
 }

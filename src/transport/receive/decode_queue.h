@@ -15,6 +15,9 @@ class DecodeQueue final : public FrameSink {
   ~DecodeQueue() override;
 
   void submit(DecodableFrame frame) override;
+  /// Its thread and the decoder's wake now, and poll for the frame, so that it is decoded the moment
+  /// it is whole.
+  void expectFrame(Instant from, Instant until) override;
   [[nodiscard]] int pendingDecodeCount() const override;
 
   /// Drops the frames that wait, and all later ones. Once it returns, neither the decoder nor

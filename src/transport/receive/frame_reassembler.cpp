@@ -1,5 +1,6 @@
 #include "transport/receive/frame_reassembler.h"
 
+#include "base/wake_ahead.h"
 #include "wire/feedback_records.h"
 
 namespace quorvane::transport {
@@ -32,7 +33,11 @@ FrameReassembler::FrameReassembler(const LinkState& link, ReferenceChain& chain,
 
 void FrameReassembler::onFragment(const wire::PacketHeader& header, const wire::VideoSubHeader& sub,
                                   ByteView payload, Instant now) {
-  const auto entry = assemblies_.try_emplace(header.frameId, header, sub, now).first;
+  const auto [entry, opened] = assemblies_.try_emplace(header.frameId, header, sub, now);
+  if (opened) {
+    const WakeAhead::Window whole = WakeAhead::around(now, typicalArrival_);
+    sink_.expectFrame(whole.from, whole.until);
+  }
   FrameAssembly& frame = entry->second;
   const bool gap = frame.opensGap(header.fragIdx);
   frame.addFragment(header.fragIdx, payload, counters_);
@@ -84,6 +89,8 @@ void FrameReassembler::sendNackIfNeeded(FrameAssembly& frame, size_t limit, Inst
 }
 
 void FrameReassembler::finish(Assemblies::iterator whole, Instant now) {
+  const Micros arrival = whole->second.age(now);
+  typicalArrival_ = (typicalArrival_ * 7 + arrival) / 8;
   completeFrame(whole->second, now);
   assemblies_.erase(whole);
 

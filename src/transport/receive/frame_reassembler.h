@@ -47,6 +47,7 @@ class FrameReassembler {
   PacketSender& sender_;
   FrameSink& sink_;
   Assemblies assemblies_;
+  Micros typicalArrival_{};  ///< From a frame's first fragment to its last, smoothed.
   uint32_t lastDeliveredFrameId_ = 0;
   FrameCounters counters_;
 };

@@ -18,6 +18,12 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void submit(DecodableFrame frame) = 0;
+  /// A frame's first fragment has come, and the frame will likely be submitted between `from` and
+  /// `until`.
+  virtual void expectFrame(Instant from, Instant until) {
+    (void)from;
+    (void)until;
+  }
   /// Frames submitted and not finished yet.
   [[nodiscard]] virtual int pendingDecodeCount() const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
+#include "base/time.h"
 
 namespace quorvane::transport {
 
@@ -38,6 +39,12 @@ class VideoDecoder {
   /// any thread; false promises none.
   virtual bool decode(uint8_t codec, ByteView annexB, uint64_t timestampUs, bool nativeHdr10,
                       const DecodeFrameContext& context, Completion completion) = 0;
+  /// A frame will likely come between `from` and `until`, for the decoder to ready itself. Any thread;
+  /// never waits for a frame.
+  virtual void expectFrame(Instant from, Instant until) {
+    (void)from;
+    (void)until;
+  }
   /// Forgets the stream and its parameter sets. Any thread.
   virtual void reset() = 0;
   /// Starts afresh after the machine slept and, once it has seen a stream, asks for a keyframe through

@@ -56,6 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Codecs, EachCodec,
                          Values(CodecCase{1, VideoFormat::H264}, CodecCase{2, VideoFormat::Hevc},
                                 CodecCase{0, VideoFormat::H264}, CodecCase{3, VideoFormat::H264}));
 
+TEST(VideoToolboxDecoder, DecodesAnExpectedFrameAndEndsASessionThatExpectsOneInVain) {
+  WatchedDecoder watched;
+  EncodedStream stream(VideoFormat::H264, kSmall);
+  const auto expectFrame = [&] {
+    watched.decoder.expectFrame(monotonicNow(), monotonicNow() + 1h);
+    std::this_thread::sleep_for(20ms);  // For the session's thread to be polling.
+  };
+  expectFrame();  // Before there is a session: nothing to ready.
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0xC03020)));
+  ASSERT_TRUE(watched.settled());
+  expectFrame();
+  EXPECT_TRUE(watched.decode(1, stream.encodeColour(0x20A040)));
+  ASSERT_TRUE(watched.settled());
+  EXPECT_TRUE(shows(watched.decoder.copyLatestPicture(), 10, 10, 0x20A040));
+  expectFrame();
+  watched.decoder.reset();
+  EXPECT_THAT(watched.results(), Each(Field(&transport::DecodeFrameResult::succeeded, true)));
+}
+
 TEST(VideoToolboxDecoder, ASizeChangeWithFramesStillQueuedShowsTheNewSizeWithoutAKeyframeRequest) {
   WatchedDecoder watched;
   std::promise<void> sizeChanged;

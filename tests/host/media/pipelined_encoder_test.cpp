@@ -137,5 +137,15 @@ TEST_F(Pipeline, EndsOnceThePictureInHandIsEncodedAndNeverAfter) {
   EXPECT_THAT(journal_.lines(), ElementsAre("encode 1 at 1"));
 }
 
+TEST_F(Pipeline, AnExpectedPictureIsEncodedAndAnExpectationThatLastsDoesNotHoldUpTheEnd) {
+  encoder_->expectPicture(1h);
+  encode(1);
+  journal_.awaitEncodes(1);
+  encoder_->expectPicture(1h);
+  std::this_thread::sleep_for(20ms);  // For the thread to be polling.
+  encoder_.reset();
+  EXPECT_THAT(journal_.lines(), ElementsAre("encode 1 at 1"));
+}
+
 }  // namespace
 }  // namespace quorvane::host

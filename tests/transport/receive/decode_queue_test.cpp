@@ -13,10 +13,12 @@ struct LateDecoder : VideoDecoder {
     if (!annexB.empty()) completion.set_value(std::move(done));
     return !annexB.empty();
   }
+  void expectFrame(Instant from, Instant until) override { expected.emplace_back(from, until); }
   void reset() override {}
   void invalidateSessionForLifecycle(const std::string&) override {}
 
   std::promise<Completion> completion;
+  std::vector<std::pair<Instant, Instant>> expected;
 };
 
 constexpr DecodeFrameResult kTimedPicture{.succeeded = true, .context = {.hasTiming = true}};
@@ -33,6 +35,18 @@ TEST(DecodeQueue, CountsAFrameUntilItIsRefusedOrCompleted) {
   complete(kTimedPicture);
   EXPECT_EQ(queue.pendingDecodeCount(), 0);
   EXPECT_EQ(results, 1);
+}
+
+TEST(DecodeQueue, TellsTheDecoderOfAnExpectedFrameUntilItCloses) {
+  LateDecoder decoder;
+  DecodeQueue queue(decoder, [](const DecodeFrameResult&) {});
+  const Instant now = monotonicNow();
+  queue.expectFrame(now, now + 1ms);
+  queue.submit({.annexB = {1}});
+  decoder.completion.get_future().get()(kTimedPicture);
+  queue.close();
+  queue.expectFrame(now, now + 2ms);
+  EXPECT_EQ(decoder.expected, (std::vector<std::pair<Instant, Instant>>{{now, now + 1ms}}));
 }
 
 TEST(DecodeQueue, ACompletionThatOutlivesItReachesNobody) {

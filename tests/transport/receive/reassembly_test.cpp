@@ -47,6 +47,17 @@ TEST_F(Reassembly, JoinsFragmentsInAnyOrderAndReadsTheHostsTimes) {
                           "config_ack_ms=0 decoder=libavcodec"));
 }
 
+TEST_F(Reassembly, ExpectsEachFrameAtItsFirstFragmentForAboutAsLongAsFramesTakeToArrive) {
+  using Window = std::pair<Micros, Micros>;
+  receiveFragments({.id = 1, .count = 3, .flags = kKey}, {0, 1});
+  runFor(8ms);
+  receiveFragments({.id = 1, .count = 3, .flags = kKey}, {2});
+  receiveFragments({.id = 2, .count = 2}, {1, 0});
+  ASSERT_EQ(frames.size(), 2u);
+  // The first frame took 8 ms of a typical arrival time that was zero: 1 ms, smoothed by eighths.
+  EXPECT_THAT(expectations, ElementsAre(Window{0us, 1ms}, Window{700us, 3ms}));
+}
+
 TEST_F(Reassembly, RebuildsFromParitiesAndStillReportsTheLoss) {
   const TestFrame frame{.count = 5, .flags = kKey, .fecGroupSize = 12};
   receiveFragments(frame, {0, 3});

@@ -38,6 +38,9 @@ struct TestFrame {
 class ReceiverTest : public testing::Test, public FrameSink, public UserState {
  public:
   void submit(DecodableFrame frame) override { frames.push_back(std::move(frame)); }
+  void expectFrame(Instant from, Instant until) override {
+    expectations.emplace_back(from - now, until - now);
+  }
   [[nodiscard]] int pendingDecodeCount() const override { return pendingDecodes; }
   [[nodiscard]] wire::StreamConfigData activeConfig() const override { return config; }
   void setActiveConfig(const wire::StreamConfigData& next) override { config = next; }
@@ -112,6 +115,8 @@ class ReceiverTest : public testing::Test, public FrameSink, public UserState {
   wire::StreamConfigData config;
   std::optional<Instant> userInput;
   std::vector<DecodableFrame> frames;
+  /// When each frame was expected, from the moment of expecting it.
+  std::vector<std::pair<Micros, Micros>> expectations;
   std::vector<std::string> log;
   test::RecordingSender sender;
   std::optional<StreamReceiver> receiver;

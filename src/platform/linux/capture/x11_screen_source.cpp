@@ -110,6 +110,7 @@ class X11ScreenStream final : public ScreenStream {
 
   void sendFrame(const std::stop_token& stop) {
     const Instant captured = monotonicNow();
+    if (callbacks_.onCapture) callbacks_.onCapture();
     RgbImage image = grabChanged();
     cursor_.draw(image, area_);
     cursorDrawn_ = cursor_.placeOn(area_);

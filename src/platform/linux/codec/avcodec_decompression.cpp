@@ -14,6 +14,7 @@ extern "C" {
 #include <thread>
 
 #include "base/serial_queue.h"
+#include "base/wake_ahead.h"
 #include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
 #include "platform/video_decompression.h"
@@ -125,13 +126,24 @@ class AvcodecDecompressionSession final : public DecompressionSession {
 
   DecodeStatus decodeFrame(ByteView sample, int64_t presentationUs, OutputHandler handler) override {
     std::optional<Bytes> annexB = toAnnexB(sample);
-    const std::lock_guard lock(mutex_);
-    if (invalid_) return DecodeStatus::InvalidSession;
-    if (!annexB) return DecodeStatus::BadData;
-    jobs_.push_back({std::move(*annexB), presentationUs, std::move(handler)});
-    ++unfinished_;
+    {
+      const std::lock_guard lock(mutex_);
+      if (invalid_) return DecodeStatus::InvalidSession;
+      if (!annexB) return DecodeStatus::BadData;
+      jobs_.push_back({std::move(*annexB), presentationUs, std::move(handler)});
+      ++unfinished_;
+    }
+    ahead_.signal();
     changed_.notify_all();
     return DecodeStatus::Ok;
+  }
+
+  void expectFrame(Instant from, Instant until) override {
+    {
+      const std::lock_guard lock(mutex_);
+      ahead_.expect(from, until);
+    }
+    changed_.notify_all();
   }
 
   void waitForAsynchronousFrames() override {
@@ -140,8 +152,11 @@ class AvcodecDecompressionSession final : public DecompressionSession {
   }
 
   void invalidate() override {
-    const std::lock_guard lock(mutex_);
-    invalid_ = true;
+    {
+      const std::lock_guard lock(mutex_);
+      invalid_ = true;
+    }
+    ahead_.signal();
     changed_.notify_all();
   }
 
@@ -156,7 +171,10 @@ class AvcodecDecompressionSession final : public DecompressionSession {
     nameThisThread("quorvane-decode");
     std::unique_lock lock(mutex_);
     while (true) {
-      changed_.wait(lock, [&] { return invalid_ || !jobs_.empty(); });
+      while (!invalid_ && jobs_.empty()) {
+        ahead_.waitOn(changed_, lock, std::nullopt);
+      }
+      ahead_.met();
       if (jobs_.empty()) return;
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
@@ -268,6 +286,7 @@ class AvcodecDecompressionSession final : public DecompressionSession {
   std::deque<Job> jobs_;
   int unfinished_ = 0;  ///< Accepted frames whose handler has not returned.
   bool invalid_ = false;
+  WakeAhead ahead_;
   std::thread worker_;  ///< Last, so that it starts after everything it uses.
 };
 
