@@ -55,16 +55,16 @@ void SerialQueue::run(const Task& task) {
 }
 
 void SerialQueue::drain() {
-  {
-    const std::lock_guard lock(mutex_);
-    if (!running_ && (tasks_.empty() || tasks_.begin()->first > monotonicNow())) return;
-  }
-  run([] {});
+  if (isCurrent()) return;
+  std::unique_lock lock(mutex_);
+  const Instant now = monotonicNow();
+  idle_.wait(lock, [&] { return !running_ && (tasks_.empty() || tasks_.begin()->first > now); });
 }
 
 SerialQueue::Task SerialQueue::next() {
   std::unique_lock lock(mutex_);
   running_ = false;
+  idle_.notify_all();
   while (tasks_.empty() || tasks_.begin()->first > monotonicNow()) {
     if (closing_) return {};
     const std::optional<Instant> due = tasks_.empty() ? std::nullopt : std::optional(tasks_.begin()->first);

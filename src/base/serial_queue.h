@@ -28,8 +28,9 @@ class SerialQueue {
   void postAfter(Micros delay, Task task);
   /// Waits until `task` has run. On the queue's own thread it runs at once.
   void run(const Task& task);
-  /// Waits until the tasks that are due have run, as `run` of an empty task does, but without a round
-  /// trip to the queue's thread when it is idle: a wake costs tens of microseconds.
+  /// Waits until the tasks that are due have run, as `run` of an empty task does, but posts nothing:
+  /// an idle queue costs no round trip to its thread, where a wake costs tens of microseconds, and an
+  /// expected task is still expected. On the queue's own thread it returns at once.
   void drain();
   /// A task will likely be posted between `from` and `until`: the thread wakes by `from` and polls for
   /// it, so that it starts at once. The first task taken ends the expectation.
@@ -43,6 +44,7 @@ class SerialQueue {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable idle_;  ///< For `drain`.
   std::multimap<Instant, Task> tasks_;
   bool running_ = false;  ///< The thread is in a task.
   bool closing_ = false;

@@ -16,7 +16,8 @@ namespace quorvane {
 /// hand-off between the threads of its path. Where a producer knows that work is on its way, it says
 /// so beforehand; the waiter wakes in the meantime, off the frame's path, and then polls without its
 /// lock until the work is there or the expectation has run out. Polling costs a core for that long,
-/// so expectations are kept short, and without one the waiter sleeps as before.
+/// so a producer expects work only near the end of a step whose length it knows, and without an
+/// expectation the waiter sleeps as before.
 ///
 /// The owner's lock guards it, except `signal`. The owner notifies its waiter after `expect`, and
 /// signals after every change that its waiter waits for, once the lock is let go: a poller that woke
@@ -32,7 +33,7 @@ class WakeAhead {
   [[nodiscard]] static Window around(Instant start, Micros typical) {
     constexpr Micros kWakeLead = 300us;
     constexpr Micros kSlack = 1ms;
-    const Micros lead = std::max(typical / 4, kWakeLead);
+    const Micros lead = std::max(typical / 8, kWakeLead);
     return {start + std::max(typical - lead, Micros{}), start + 2 * typical + kSlack};
   }
 

@@ -49,8 +49,8 @@ class ScreenStream {
   struct Callbacks {
     /// The first picture, and one whenever the display or the cursor on it has changed.
     std::function<void(SharedPicture picture, Instant captured)> onFrame;
-    /// A picture is being read: `onFrame` follows within a frame interval, unless the stream ends.
-    std::function<void()> onCapture;
+    /// A picture is being read, and `onFrame` will likely follow between `from` and `until`.
+    std::function<void(Instant from, Instant until)> onCapture;
     /// The newest picture again, once, when `stillAfter` has passed without another.
     std::function<void(SharedPicture picture, Instant now)> onStill;
     /// The system ended the capture.

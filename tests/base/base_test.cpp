@@ -86,6 +86,7 @@ TEST(SerialQueue, AnExpectedTaskRunsInTurnAndAnExpectationThatIsNotMetHoldsNothi
   {
     SerialQueue queue("test");
     queue.expect(monotonicNow(), monotonicNow() + 1h);
+    std::this_thread::sleep_for(20ms);  // For the thread to be polling.
     queue.post([&] { order += "a"; });
     queue.postAfter(1h, [&] { order += "never"; });
     queue.run([&] { order += "b"; });
@@ -99,12 +100,15 @@ TEST(SerialQueue, AnExpectedTaskRunsInTurnAndAnExpectationThatIsNotMetHoldsNothi
 TEST(SerialQueue, DrainsByWaitingForTheTaskThatRuns) {
   SerialQueue queue("test");
   queue.drain();
+  std::promise<void> started;
   std::promise<void> release;
   std::atomic<bool> finished = false;
   queue.post([&] {
+    started.set_value();
     release.get_future().wait();
     finished = true;
   });
+  started.get_future().wait();
   std::atomic<bool> drained = false;
   std::jthread draining([&] {
     queue.drain();
@@ -164,6 +168,15 @@ TEST(WakeAhead, SleepsUnlessWorkIsExpectedAndThenPollsUntilSignalledOrTheLimit) 
   EXPECT_TRUE(limited.sleeps.empty());
   EXPECT_GE(limited.ended, deadline);
 
+  // An expectation that is not met runs out, and the waiter sleeps again.
+  const Instant until = monotonicNow() + 10ms;
+  ahead.expect(monotonicNow(), until);
+  const Waited lapsed = waitOnce(ahead, std::nullopt);
+  EXPECT_TRUE(lapsed.sleeps.empty());
+  EXPECT_GE(lapsed.ended, until);
+  EXPECT_LT(lapsed.ended, until + 1h);
+  EXPECT_THAT(waitOnce(ahead, std::nullopt).sleeps, ElementsAre(std::nullopt));
+
   ahead.met();
   EXPECT_THAT(waitOnce(ahead, std::nullopt).sleeps, ElementsAre(std::nullopt));
 }
@@ -176,7 +189,7 @@ TEST(WakeAhead, ExpectsAStepsEndEarlyEnoughToWakeAndLateEnoughForASlowOne) {
     Micros until;
   };
   for (const auto& [typical, from, until] :
-       {Case{0us, 0us, 1ms}, Case{200us, 0us, 1400us}, Case{1ms, 700us, 3ms}, Case{4ms, 3ms, 9ms}}) {
+       {Case{0us, 0us, 1ms}, Case{200us, 0us, 1400us}, Case{1ms, 700us, 3ms}, Case{4ms, 3500us, 9ms}}) {
     const WakeAhead::Window window = WakeAhead::around(start, typical);
     EXPECT_EQ(window.from - start, from) << typical.count();
     EXPECT_EQ(window.until - start, until) << typical.count();

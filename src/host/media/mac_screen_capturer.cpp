@@ -113,7 +113,7 @@ CaptureInfo MacScreenCapturer::startVideo(const CaptureRequest& request, const C
        .minFrameInterval = Micros(1s) / streamFps(request.fps),
        .stillAfter = kRefineAfter},
       {.onFrame = orNothing(callbacks.onFrame),
-       .onCapture = callbacks.onCapture ? callbacks.onCapture : [] {},
+       .onCapture = callbacks.onCapture ? callbacks.onCapture : [](Instant, Instant) {},
        .onStill = orNothing(callbacks.onRefinementFrame),
        .onStopped = [this](std::string_view reason) { log_(kTag, concat("X11 stream stopped: ", reason)); }});
 

@@ -53,10 +53,13 @@ void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant cap
   if (!session_ || !picture || picture->size() != session_->settings.size) return;
   const Instant submitted = monotonicNow();
   const platform::FrameOptions options = planFrame(captured, isRefinement);
-  // The output thread wakes before the frame is done, to take it the moment it is.
+  // The output thread wakes before the frame is done, to take it the moment it is. A keyframe takes
+  // several times as long: the thread sleeps through it.
   const Micros typical = session_->typicalEncode;
-  const WakeAhead::Window done = WakeAhead::around(submitted, typical);
-  output_.expect(done.from, done.until);
+  if (!options.forceKeyframe) {
+    const WakeAhead::Window done = WakeAhead::around(submitted, typical);
+    output_.expect(done.from, done.until);
+  }
   std::optional<platform::AccessUnit> unit = session_->compressor->compress(*picture, options);
   picture.reset();
   if (!unit) {

@@ -35,11 +35,10 @@ void PipelinedEncoder::encode(platform::SharedPicture picture, Instant captured,
   replaced.reset();
 }
 
-void PipelinedEncoder::expectPicture(Micros within) {
+void PipelinedEncoder::expectPicture(Instant from, Instant until) {
   {
     const std::lock_guard lock(mutex_);
-    const Instant now = monotonicNow();
-    ahead_.expect(now, now + within);
+    ahead_.expect(from, until);
   }
   changed_.notify_all();
 }

@@ -29,8 +29,8 @@ class PipelinedEncoder final : public VideoEncoder {
   void stop() override;
   /// Keeps the picture and returns without waiting for the encoder.
   void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) override;
-  /// The thread wakes now, and polls for the picture, to take it the moment it comes.
-  void expectPicture(Micros within) override;
+  /// The thread wakes by `from`, and polls for the picture, to take it the moment it comes.
+  void expectPicture(Instant from, Instant until) override;
   void forceKeyframe() override { encoder_->forceKeyframe(); }
   void updateBitrate(Kbps bitrate) override { encoder_->updateBitrate(bitrate); }
 

@@ -39,8 +39,8 @@ struct CaptureInfo {
 /// for the length of the call.
 struct CaptureCallbacks {
   std::function<void(platform::SharedPicture picture, Instant captured)> onFrame;
-  /// A picture is being captured: `onFrame` follows within a frame interval, unless capture ends.
-  std::function<void()> onCapture;
+  /// A picture is being captured, and `onFrame` will likely follow between `from` and `until`.
+  std::function<void(Instant from, Instant until)> onCapture;
   /// The newest picture again, once, when the screen has come to rest.
   std::function<void(platform::SharedPicture picture, Instant now)> onRefinementFrame;
   /// Interleaved stereo at 48 kHz, never empty.

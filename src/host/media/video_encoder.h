@@ -56,8 +56,11 @@ class VideoEncoder {
   /// Does nothing without a session, or with a picture that is not of the session's size. The picture
   /// is let go of as soon as it has been read, for its capture to fill again.
   virtual void encode(platform::SharedPicture picture, Instant captured, bool isRefinement) = 0;
-  /// A picture is being captured and will likely come within `within`. Never blocks.
-  virtual void expectPicture(Micros within) { (void)within; }
+  /// A picture is being captured and will likely come between `from` and `until`. Never blocks.
+  virtual void expectPicture(Instant from, Instant until) {
+    (void)from;
+    (void)until;
+  }
 
   /// These two take effect with the next picture. They never block, and `onEncoded` may call them.
   virtual void forceKeyframe() = 0;

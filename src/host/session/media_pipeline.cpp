@@ -1,7 +1,6 @@
 #include "host/session/media_pipeline.h"
 
 #include "base/freed_memory.h"
-#include "host/media/frame_rate.h"
 
 namespace quorvane::host {
 
@@ -42,7 +41,7 @@ void MediaPipeline::requestKeyframe() {
 
 std::optional<MediaPipeline::Running> MediaPipeline::bringUp(const Request& request, const Outputs& outputs,
                                                              uint64_t generation) {
-  const auto capture = capturer_.start(request.capture, captureCallbacks(request, outputs, generation));
+  const auto capture = capturer_.start(request.capture, captureCallbacks(outputs, generation));
   if (!capture || generation != newestGeneration_) return std::nullopt;
 
   const auto encoder = encoder_.start({.width = capture->captureWidth,
@@ -56,8 +55,7 @@ std::optional<MediaPipeline::Running> MediaPipeline::bringUp(const Request& requ
   return Running{*capture, *encoder};
 }
 
-CaptureCallbacks MediaPipeline::captureCallbacks(const Request& request, const Outputs& outputs,
-                                                 uint64_t generation) {
+CaptureCallbacks MediaPipeline::captureCallbacks(const Outputs& outputs, uint64_t generation) {
   const auto encodeAs = [this, generation](bool isRefinement) {
     return [this, generation, isRefinement](platform::SharedPicture picture, Instant captured) {
       if (flowingGeneration_ == generation && !videoPaused_) {
@@ -65,9 +63,8 @@ CaptureCallbacks MediaPipeline::captureCallbacks(const Request& request, const O
       }
     };
   };
-  // A picture is read within its frame interval.
-  const auto expectPicture = [this, generation, within = Micros(1s) / streamFps(request.capture.fps)] {
-    if (flowingGeneration_ == generation && !videoPaused_) encoder_.expectPicture(within);
+  const auto expectPicture = [this, generation](Instant from, Instant until) {
+    if (flowingGeneration_ == generation && !videoPaused_) encoder_.expectPicture(from, until);
   };
   const auto passOn = [this, generation, out = outputs.onAudioPcm](std::span<const int16_t> pcm, Instant at) {
     if (flowingGeneration_ == generation) out(pcm, at);

@@ -57,8 +57,7 @@ class MediaPipeline {
  private:
   [[nodiscard]] std::optional<Running> bringUp(const Request& request, const Outputs& outputs,
                                                uint64_t generation);
-  [[nodiscard]] CaptureCallbacks captureCallbacks(const Request& request, const Outputs& outputs,
-                                                  uint64_t generation);
+  [[nodiscard]] CaptureCallbacks captureCallbacks(const Outputs& outputs, uint64_t generation);
   void shutDown();
 
   ScreenCapturer& capturer_;

@@ -15,8 +15,8 @@ class DecodeQueue final : public FrameSink {
   ~DecodeQueue() override;
 
   void submit(DecodableFrame frame) override;
-  /// Its thread and the decoder's wake now, and poll for the frame, so that it is decoded the moment
-  /// it is whole.
+  /// Its thread and the decoder's wake by `from`, and poll for the frame, so that it is decoded the
+  /// moment it is whole.
   void expectFrame(Instant from, Instant until) override;
   [[nodiscard]] int pendingDecodeCount() const override;
 

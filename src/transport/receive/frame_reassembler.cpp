@@ -34,11 +34,8 @@ FrameReassembler::FrameReassembler(const LinkState& link, ReferenceChain& chain,
 void FrameReassembler::onFragment(const wire::PacketHeader& header, const wire::VideoSubHeader& sub,
                                   ByteView payload, Instant now) {
   const auto [entry, opened] = assemblies_.try_emplace(header.frameId, header, sub, now);
-  if (opened) {
-    const WakeAhead::Window whole = WakeAhead::around(now, typicalArrival_);
-    sink_.expectFrame(whole.from, whole.until);
-  }
   FrameAssembly& frame = entry->second;
+  if (opened) expectWhole(frame, now);
   const bool gap = frame.opensGap(header.fragIdx);
   frame.addFragment(header.fragIdx, payload, counters_);
 
@@ -80,6 +77,16 @@ void FrameReassembler::restart() {
   assemblies_.clear();
   lastDeliveredFrameId_ = 0;
   chain_.forget();
+}
+
+// Where frames take long to arrive, a thread's wake is small beside that, and the moment a frame is
+// whole too uncertain to be waited for by polling. A frame that will not be decoded is not expected.
+void FrameReassembler::expectWhole(const FrameAssembly& frame, Instant now) {
+  constexpr Micros kLongestArrival = 2ms;
+  const bool decodable = !chain_.awaitingKeyframe() || frame.isKeyframe() || frame.isRecoveryFrame();
+  if (typicalArrival_ > kLongestArrival || !decodable) return;
+  const WakeAhead::Window whole = WakeAhead::around(now, typicalArrival_);
+  sink_.expectFrame(whole.from, whole.until);
 }
 
 void FrameReassembler::sendNackIfNeeded(FrameAssembly& frame, size_t limit, Instant now) {

@@ -34,6 +34,8 @@ class FrameReassembler {
  private:
   using Assemblies = std::map<uint32_t, FrameAssembly>;
 
+  /// Tells the sink that a frame whose first fragment came at `now` will soon be whole.
+  void expectWhole(const FrameAssembly& frame, Instant now);
   void sendNackIfNeeded(FrameAssembly& frame, size_t limit, Instant now);
   void finish(Assemblies::iterator whole, Instant now);
   void completeFrame(const FrameAssembly& frame, Instant now);

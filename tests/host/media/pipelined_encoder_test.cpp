@@ -138,11 +138,14 @@ TEST_F(Pipeline, EndsOnceThePictureInHandIsEncodedAndNeverAfter) {
 }
 
 TEST_F(Pipeline, AnExpectedPictureIsEncodedAndAnExpectationThatLastsDoesNotHoldUpTheEnd) {
-  encoder_->expectPicture(1h);
+  const auto expectPicture = [&] {
+    encoder_->expectPicture(monotonicNow(), monotonicNow() + 1h);
+    std::this_thread::sleep_for(20ms);  // For the thread to be polling.
+  };
+  expectPicture();
   encode(1);
   journal_.awaitEncodes(1);
-  encoder_->expectPicture(1h);
-  std::this_thread::sleep_for(20ms);  // For the thread to be polling.
+  expectPicture();
   encoder_.reset();
   EXPECT_THAT(journal_.lines(), ElementsAre("encode 1 at 1"));
 }

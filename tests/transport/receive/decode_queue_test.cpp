@@ -39,13 +39,15 @@ TEST(DecodeQueue, CountsAFrameUntilItIsRefusedOrCompleted) {
 
 TEST(DecodeQueue, TellsTheDecoderOfAnExpectedFrameUntilItCloses) {
   LateDecoder decoder;
-  DecodeQueue queue(decoder, [](const DecodeFrameResult&) {});
   const Instant now = monotonicNow();
-  queue.expectFrame(now, now + 1ms);
-  queue.submit({.annexB = {1}});
-  decoder.completion.get_future().get()(kTimedPicture);
-  queue.close();
-  queue.expectFrame(now, now + 2ms);
+  {
+    DecodeQueue queue(decoder, [](const DecodeFrameResult&) {});
+    queue.expectFrame(now, now + 1ms);
+    queue.submit({.annexB = {1}});
+    decoder.completion.get_future().get()(kTimedPicture);
+    queue.close();
+    queue.expectFrame(now, now + 2ms);
+  }
   EXPECT_EQ(decoder.expected, (std::vector<std::pair<Instant, Instant>>{{now, now + 1ms}}));
 }
 

@@ -49,13 +49,20 @@ TEST_F(Reassembly, JoinsFragmentsInAnyOrderAndReadsTheHostsTimes) {
 
 TEST_F(Reassembly, ExpectsEachFrameAtItsFirstFragmentForAboutAsLongAsFramesTakeToArrive) {
   using Window = std::pair<Micros, Micros>;
-  receiveFragments({.id = 1, .count = 3, .flags = kKey}, {0, 1});
+  // Before the first keyframe, nothing else would be decoded.
+  receiveFragments({.id = 1, .count = 2}, {0, 1});
+  receiveFragments({.id = 2, .count = 3, .flags = kKey}, {0, 1});
   runFor(8ms);
-  receiveFragments({.id = 1, .count = 3, .flags = kKey}, {2});
-  receiveFragments({.id = 2, .count = 2}, {1, 0});
-  ASSERT_EQ(frames.size(), 2u);
-  // The first frame took 8 ms of a typical arrival time that was zero: 1 ms, smoothed by eighths.
-  EXPECT_THAT(expectations, ElementsAre(Window{0us, 1ms}, Window{700us, 3ms}));
+  receiveFragments({.id = 2, .count = 3, .flags = kKey}, {2});
+  receiveFragments({.id = 3, .count = 2}, {1, 0});
+  // That one took 40 ms: frames that come so slowly are not waited for by polling.
+  receiveFragments({.id = 4, .count = 2}, {0});
+  runFor(40ms);
+  receiveFragments({.id = 4, .count = 2}, {1});
+  receiveFragments({.id = 5, .count = 2}, {0, 1});
+  EXPECT_EQ(decodedIds(), (std::vector<int>{2, 3, 4, 5}));
+  // The keyframe took 8 ms of a typical arrival time of 0: 1 ms, smoothed by eighths.
+  EXPECT_THAT(expectations, ElementsAre(Window{0us, 1ms}, Window{700us, 3ms}, Window{575us, 2750us}));
 }
 
 TEST_F(Reassembly, RebuildsFromParitiesAndStillReportsTheLoss) {

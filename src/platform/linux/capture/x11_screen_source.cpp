@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "base/serial_queue.h"
+#include "base/wake_ahead.h"
 #include "platform/linux/capture/cursor_overlay.h"
 #include "platform/linux/capture/damage_watch.h"
 #include "platform/linux/capture/picture_ring.h"
@@ -110,7 +111,10 @@ class X11ScreenStream final : public ScreenStream {
 
   void sendFrame(const std::stop_token& stop) {
     const Instant captured = monotonicNow();
-    if (callbacks_.onCapture) callbacks_.onCapture();
+    if (callbacks_.onCapture) {
+      const WakeAhead::Window handedOn = WakeAhead::around(captured, typicalCapture_);
+      callbacks_.onCapture(handedOn.from, handedOn.until);
+    }
     RgbImage image = grabChanged();
     cursor_.draw(image, area_);
     cursorDrawn_ = cursor_.placeOn(area_);
@@ -128,6 +132,7 @@ class X11ScreenStream final : public ScreenStream {
     } else {
       convertToBt709(image, spare->picture, bands_);
     }
+    typicalCapture_ = (typicalCapture_ * 7 + (monotonicNow() - captured)) / 8;
     callbacks_.onFrame(ring_.lendNewest(), captured);
 
     stillAt_ = captured + options_.stillAfter;
@@ -197,6 +202,7 @@ class X11ScreenStream final : public ScreenStream {
   BandPool bands_{"quorvane.convert", conversionBands()};
 
   Instant nextSlot_;
+  Micros typicalCapture_{};  ///< From the start of a capture to its picture, smoothed.
   std::optional<Instant> stillAt_;
   std::atomic<bool> frameWanted_ = true;
   Doorbell doorbell_;
