@@ -36,6 +36,8 @@ class WakeAhead {
     const Micros lead = std::max(typical / 8, kWakeLead);
     return {start + std::max(typical - lead, Micros{}), start + 2 * typical + kSlack};
   }
+  /// A step's usual length once one more has taken `taken`: each new one counts for an eighth.
+  [[nodiscard]] static Micros smoothed(Micros typical, Micros taken) { return (typical * 7 + taken) / 8; }
 
   /// Work is expected from `from` until `until`; a later expectation replaces an earlier one.
   void expect(Instant from, Instant until) {

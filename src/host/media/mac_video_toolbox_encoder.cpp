@@ -72,7 +72,7 @@ void MacVideoToolboxEncoder::encode(platform::SharedPicture picture, Instant cap
     session_->lastKeyframe = captured;
     session_->framesSinceKeyframe = 0;
   } else {
-    session_->typicalEncode = typical == Micros{} ? encodeTime : (typical * 7 + encodeTime) / 8;
+    session_->typicalEncode = typical == Micros{} ? encodeTime : WakeAhead::smoothed(typical, encodeTime);
   }
   ++session_->framesSinceKeyframe;
 

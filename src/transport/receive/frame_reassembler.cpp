@@ -96,8 +96,7 @@ void FrameReassembler::sendNackIfNeeded(FrameAssembly& frame, size_t limit, Inst
 }
 
 void FrameReassembler::finish(Assemblies::iterator whole, Instant now) {
-  const Micros arrival = whole->second.age(now);
-  typicalArrival_ = (typicalArrival_ * 7 + arrival) / 8;
+  typicalArrival_ = WakeAhead::smoothed(typicalArrival_, whole->second.age(now));
   completeFrame(whole->second, now);
   assemblies_.erase(whole);
 

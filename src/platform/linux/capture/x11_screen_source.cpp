@@ -132,7 +132,7 @@ class X11ScreenStream final : public ScreenStream {
     } else {
       convertToBt709(image, spare->picture, bands_);
     }
-    typicalCapture_ = (typicalCapture_ * 7 + (monotonicNow() - captured)) / 8;
+    typicalCapture_ = WakeAhead::smoothed(typicalCapture_, monotonicNow() - captured);
     callbacks_.onFrame(ring_.lendNewest(), captured);
 
     stillAt_ = captured + options_.stillAfter;
