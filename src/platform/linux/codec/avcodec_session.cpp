@@ -15,6 +15,8 @@ extern "C" {
 #include "platform/compression_session.h"
 #include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
+#include "platform/linux/codec/encoder_rate.h"
+#include "platform/linux/codec/x264_session.h"
 #include "platform/linux/codec/x265_tables.h"
 
 namespace quorvane::platform {
@@ -25,13 +27,9 @@ using Frame = AvFrame;
 using Packet = AvPacket;
 
 void setBitrate(AVCodecContext& context, Kbps bitrate) {
-  // The buffer bounds the largest frame, and so how long a frame can take to cross a path that runs at
-  // the bit rate. An eighth of a second is inside the deadlines for sending.
-  constexpr int kBuffersPerSecond = 8;
-  constexpr Kbps kLowest = 100_kbps;
-  constexpr Kbps kHighest = 800'000_kbps;
-  context.bit_rate = context.rc_max_rate = int64_t{std::clamp(bitrate, kLowest, kHighest).value} * 1000;
-  context.rc_buffer_size = static_cast<int>(context.bit_rate / kBuffersPerSecond);
+  const EncoderRate rate = encoderRate(bitrate);
+  context.bit_rate = context.rc_max_rate = int64_t{rate.averageKbps} * 1000;
+  context.rc_buffer_size = rate.bufferKbits * 1000;
 }
 
 void describeColours(AVCodecContext& context, bool hdr10) {
@@ -40,15 +38,6 @@ void describeColours(AVCodecContext& context, bool hdr10) {
   context.color_primaries = hdr10 ? AVCOL_PRI_BT2020 : AVCOL_PRI_BT709;
   context.color_trc = hdr10 ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_BT709;
   context.colorspace = hdr10 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
-}
-
-/// x264 cuts each picture into a slice for each thread. A quarter of the cores is left to capture and
-/// conversion, which read only what changed and run beside it on the next frame, and to the sending:
-/// on eight cores six slices took a 1080p frame 0.7 ms sooner than four. Past eight, slices cost more
-/// bits than they save time.
-int sliceThreads() {
-  constexpr int kMost = 8;
-  return std::clamp(coreCount() * 3 / 4, 1, kMost);
 }
 
 /// x265 runs its rows in a pool, each row two blocks behind the one above, and spreads them well: a
@@ -60,13 +49,12 @@ int waveThreads() {
   return std::clamp(coreCount(), 1, kMost);
 }
 
-/// Threads share one picture, since each picture in flight would be a frame of delay: x264 in slices,
-/// x265 in rows that follow one another down the picture (wavefront); x265's slices would hold a
-/// picture back. Adaptive quantisation is on because both encoders ignore a quality boost without it,
-/// x265 also at a strength of zero. x265 shares the rate buffer out row by row as its threads get there,
-/// so a busy machine would change what a picture looks like, unless the share is made the same on every
-/// run.
-void tuneForLatency(AVCodecContext& context, VideoFormat format) {
+/// The pool's threads share one picture, since each picture in flight would be a frame of delay, in
+/// rows that follow one another down the picture (wavefront); x265's slices would hold a picture back.
+/// Adaptive quantisation is on because x265 ignores a quality boost without it (at any strength, zero
+/// included). x265 shares the rate buffer out row by row as its threads get there, so a busy machine would
+/// change what a picture looks like, unless the share is made the same on every run.
+void tuneForLatency(AVCodecContext& context) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
   };
@@ -74,20 +62,13 @@ void tuneForLatency(AVCodecContext& context, VideoFormat format) {
   set("tune", "zerolatency");
   set("forced-idr", "1");
   context.max_b_frames = 0;
-  if (format == VideoFormat::H264) {
-    context.thread_type = FF_THREAD_SLICE;
-    context.thread_count = sliceThreads();
-    set("x264-params", "keyint=infinite:scenecut=0:aq-mode=1:aq-strength=0.3:8x8dct=1:cabac=1");
-  } else {
-    set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
-                              "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
-                              waveThreads()));
-  }
+  set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
+                            "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
+                            waveThreads()));
 }
 
 Context openContext(const CompressionSettings& settings) {
-  const AVCodec* codec =
-      avcodec_find_encoder_by_name(settings.format == VideoFormat::H264 ? "libx264" : "libx265");
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx265");
   Context context(codec ? avcodec_alloc_context3(codec) : nullptr);
   if (!context) return nullptr;
   context->log_level_offset = AV_LOG_TRACE;  // Statistics at every start and stop would flood the host's log.
@@ -97,7 +78,7 @@ Context openContext(const CompressionSettings& settings) {
   context->time_base = {1, settings.fps};
   describeColours(*context, settings.format == VideoFormat::HevcHdr10);
   setBitrate(*context, settings.bitrate);
-  tuneForLatency(*context, settings.format);
+  tuneForLatency(*context);
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
   return context;
 }
@@ -143,9 +124,7 @@ class AvcodecSession final : public CompressionSession {
  public:
   AvcodecSession(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
       : settings_(settings), tables_(std::move(tables)), context_(std::move(context)) {}
-  ~AvcodecSession() override {
-    if (settings_.format != VideoFormat::H264) endOnKeyframe(*context_);
-  }
+  ~AvcodecSession() override { endOnKeyframe(*context_); }
   AvcodecSession(const AvcodecSession&) = delete;
   AvcodecSession& operator=(const AvcodecSession&) = delete;
 
@@ -190,17 +169,12 @@ class AvcodecSession final : public CompressionSession {
   }
 
   void followBitrate(const FrameOptions& options) {
-    if (options.bitrate == settings_.bitrate) return;
-    if (settings_.format == VideoFormat::H264) {
-      settings_.bitrate = options.bitrate;
-      setBitrate(*context_, options.bitrate);
-    } else if (isWorthReopening(options)) {
-      CompressionSettings wanted = settings_;
-      wanted.bitrate = options.bitrate;
-      if (Context reopened = openContext(wanted)) {
-        retire(std::exchange(context_, std::move(reopened)));
-        settings_ = wanted;
-      }
+    if (options.bitrate == settings_.bitrate || !isWorthReopening(options)) return;
+    CompressionSettings wanted = settings_;
+    wanted.bitrate = options.bitrate;
+    if (Context reopened = openContext(wanted)) {
+      retire(std::exchange(context_, std::move(reopened)));
+      settings_ = wanted;
     }
   }
 
@@ -247,7 +221,8 @@ class AvcodecSession final : public CompressionSession {
 }  // namespace
 
 std::unique_ptr<CompressionSession> openCompressionSession(const CompressionSettings& settings) {
-  auto tables = settings.format == VideoFormat::H264 ? nullptr : std::make_unique<X265Tables>();
+  if (settings.format == VideoFormat::H264) return openX264Session(settings);
+  auto tables = std::make_unique<X265Tables>();
   Context context = openContext(settings);
   if (!context) return nullptr;
   return std::make_unique<AvcodecSession>(settings, std::move(tables), std::move(context));
