@@ -143,7 +143,10 @@ TEST_P(Encoder, ARefinementIsSharperThanAPlainRepeatAndComesAtMostEvery400Ms) {
     for (unsigned i = 1; i <= kFps; ++i) encode(busyPicture(i));
     encode(still, 220ms, refine);
     encoder_->stop();
-    return lumaError(*room_.all().back().picture, still);
+    const Screened last = room_.all().back();
+    // Sharper, but still within what the rate buffer holds: an eighth of a second.
+    EXPECT_LT(last.frame.annexB.size() * 8, 3000 * 1000 / 8);
+    return lumaError(*last.picture, still);
   };
   const double repeated = settle(false);
   EXPECT_LT(settle(true), repeated * 0.9);

@@ -96,10 +96,11 @@ class X264Session final : public CompressionSession {
   }
 
  private:
-  /// A boost asks for a quantiser ten steps finer than the frames before, which is what a still picture
-  /// needs to come out sharp; the rate buffer pays for it over the frames after.
+  /// A boost asks for a quantiser thirteen steps finer than the frames before: the rate control gives
+  /// an unchanged picture about three steps finer than the moving ones before it, and a still picture
+  /// needs ten more to come out sharp. The rate buffer pays for it over the frames after.
   [[nodiscard]] static int boostedQuantiser(int quantiser) {
-    constexpr int kSteps = 10;
+    constexpr int kSteps = 13;
     return std::max(quantiser - kSteps, 0);
   }
 
