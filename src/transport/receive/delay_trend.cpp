@@ -16,11 +16,19 @@ constexpr double kMaxSlope = 200'000;
 
 // A burst is timed by its first fragment. The later ones are spread by the host's pacing, which takes
 // longer as frames grow: timed by them, every rise in the bit rate would look like a queue, and cut
-// the rate again. A resent fragment, late by design, would look like one too.
-void DelayTrend::onFragment(Instant sent, Instant now) {
-  if (burst_ && sent < burst_->sent + kBurstLength) return;
-  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) addSample(burst_->firstArrival - burst_->sent, now);
-  burst_ = Burst{.sent = sent, .firstArrival = now};
+// the rate again. A resent fragment, late by design, would look like one too. For the same reason the
+// time that the host held the frame, capturing and encoding it, is left out where the frame says it: a
+// keyframe that takes long to encode is no queue on the path, and cutting the rate for it would only
+// bring the next keyframe.
+void DelayTrend::onFragment(Instant sent, Instant now, std::optional<Micros> held) {
+  if (burst_ && sent < burst_->sent + kBurstLength) {
+    if (held) burst_->held = *held;
+    return;
+  }
+  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) {
+    addSample(burst_->firstArrival - burst_->sent - burst_->held, now);
+  }
+  burst_ = Burst{.sent = sent, .firstArrival = now, .held = held.value_or(Micros{})};
 }
 
 void DelayTrend::addSample(Micros delay, Instant now) {

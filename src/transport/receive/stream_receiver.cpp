@@ -182,7 +182,15 @@ void StreamReceiver::onFragment(const wire::PacketHeader& header, ByteView paylo
   if (!sub || payload.size() == VideoSubHeader::kSize || header.fragIdx >= header.fragCount) return;
 
   link_.connected = true;
-  if (header.timestampUs != 0) parts_->interval.trend.onFragment(fromTimestampUs(header.timestampUs), now);
+  if (header.timestampUs != 0) {
+    std::optional<Micros> held;
+    if (header.fragIdx == 0 && sub->has(VideoSubHeader::kHasTiming)) {
+      if (const auto timing = wire::FrameTimingExt::parse(payload.subspan(VideoSubHeader::kSize))) {
+        held = timing->total;
+      }
+    }
+    parts_->interval.trend.onFragment(fromTimestampUs(header.timestampUs), now, held);
+  }
   if (parts_->reassembler.isStale(header.frameId)) return;
 
   link_.configAcked = true;

@@ -122,6 +122,26 @@ TEST(DelayTrend, FramesThatTakeLongerToSendAreNoQueue) {
   EXPECT_EQ(trend.slope(), 0);
 }
 
+TEST(DelayTrend, FramesThatTheHostHeldLongerAreNoQueue) {
+  const Instant start{50s};
+  // The frames take 3 ms to encode, but a keyframe near the end of the interval 60 ms.
+  const auto held = [](int frame) { return frame == 27 ? 60ms : 3ms; };
+  for (const bool told : {false, true}) {
+    DelayTrend trend(start);
+    for (int frame = 0; frame < 30; ++frame) {
+      const Instant sent(9000s + frame * 16ms);
+      const Instant arrival = start + frame * 16ms + held(frame);
+      trend.onFragment(sent, arrival, told ? std::optional<Micros>(held(frame)) : std::nullopt);
+      trend.onFragment(sent, arrival + 300us);
+    }
+    if (told) {
+      EXPECT_EQ(trend.slope(), 0);
+    } else {
+      EXPECT_GT(trend.slope(), 2'500) << "the encoder alone would have looked like a queue";
+    }
+  }
+}
+
 class Health : public ReceiverTest {
  protected:
   LinkHealth watch() { return {receiver->link(), sender, logSink(), true, now}; }

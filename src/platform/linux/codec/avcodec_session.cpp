@@ -193,21 +193,20 @@ class AvcodecSession final : public CompressionSession {
     });
   }
 
-  /// libavcodec gives x265 its bit rate only when it opens, and opening costs a keyframe: at 1080p about
-  /// 60 ms, in which the stream stands still, and then a burst. The viewer's delay trend, taken from
-  /// capture times, reads that stall as a queue that grows, which would cut the rate again and reopen
-  /// again. So only a rate well above what is wanted, or well below, is worth a keyframe of its own; a
-  /// smaller change rides on the next keyframe that is due anyway, within fifteen seconds. If the path
-  /// is really congested, the cuts that follow soon take the rate far enough.
+  /// libavcodec gives x265 its bit rate only when it opens, and opening costs a keyframe. So a change
+  /// rides on a keyframe that is due anyway, or waits the longer the less it matters.
   [[nodiscard]] bool isWorthReopening(const FrameOptions& options) const {
     constexpr Micros kWaitWhenFarTooFast = 250ms;
-    constexpr Micros kWaitWhenFarTooSlow = 2s;
+    constexpr Micros kWaitWhenClearlyOff = 2s;
+    constexpr Micros kWaitOtherwise = 5s;
     if (options.forceKeyframe) return true;
     if (options.boostQuality) return false;  // A keyframe would blur what is about to be sharpened.
     const Micros waited = options.time - lastKeyframe_;
     if (settings_.bitrate > options.bitrate.percent(115)) return waited >= kWaitWhenFarTooFast;
-    if (settings_.bitrate < options.bitrate.percent(80)) return waited >= kWaitWhenFarTooSlow;
-    return false;
+    if (settings_.bitrate > options.bitrate || settings_.bitrate < options.bitrate.percent(80)) {
+      return waited >= kWaitWhenClearlyOff;
+    }
+    return waited >= kWaitOtherwise;
   }
 
   CompressionSettings settings_;
