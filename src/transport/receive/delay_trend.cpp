@@ -19,16 +19,19 @@ constexpr double kMaxSlope = 200'000;
 // the rate again. A resent fragment, late by design, would look like one too. For the same reason the
 // time that the host held the frame, capturing and encoding it, is left out where the frame says it: a
 // keyframe that takes long to encode is no queue on the path, and cutting the rate for it would only
-// bring the next keyframe.
+// bring the next keyframe. Where frames say it, a burst whose saying was lost is left out whole, as its
+// delay would hold what the others' do not.
 void DelayTrend::onFragment(Instant sent, Instant now, std::optional<Micros> held) {
+  timed_ = timed_ || held.has_value();
   if (burst_ && sent < burst_->sent + kBurstLength) {
-    if (held) burst_->held = *held;
+    // Only the burst's own frame: a resent fragment of an older one carries that one's time.
+    if (held && sent == burst_->sent) burst_->held = held;
     return;
   }
-  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing) {
-    addSample(burst_->firstArrival - burst_->sent - burst_->held, now);
+  if (burst_ && sent <= burst_->sent + kMaxBurstSpacing && (burst_->held || !timed_)) {
+    addSample(burst_->firstArrival - burst_->sent - burst_->held.value_or(Micros{}), now);
   }
-  burst_ = Burst{.sent = sent, .firstArrival = now, .held = held.value_or(Micros{})};
+  burst_ = Burst{.sent = sent, .firstArrival = now, .held = held};
 }
 
 void DelayTrend::addSample(Micros delay, Instant now) {

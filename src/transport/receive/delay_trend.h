@@ -22,13 +22,14 @@ class DelayTrend {
   struct Burst {
     Instant sent;
     Instant firstArrival;
-    Micros held{};
+    std::optional<Micros> held;
   };
 
   void addSample(Micros delay, Instant now);
 
   Instant intervalStart_;
   std::optional<Burst> burst_;
+  bool timed_ = false;                ///< Frames say how long the host held them.
   std::optional<Micros> firstDelay_;  ///< Subtracted from all, to keep the sums small.
   double count_ = 0;
   double sumX_ = 0;

@@ -123,21 +123,62 @@ TEST(DelayTrend, FramesThatTakeLongerToSendAreNoQueue) {
 }
 
 TEST(DelayTrend, FramesThatTheHostHeldLongerAreNoQueue) {
+  enum class Told { Never, Always, ButTheKeyframesSayingIsLost, AndAnOldSayingIsResent };
   const Instant start{50s};
   // The frames take 3 ms to encode, but a keyframe near the end of the interval 60 ms.
-  const auto held = [](int frame) { return frame == 27 ? 60ms : 3ms; };
-  for (const bool told : {false, true}) {
+  constexpr int kKeyframe = 27;
+  const auto held = [](int frame) { return frame == kKeyframe ? 60ms : 3ms; };
+  for (const Told told :
+       {Told::Never, Told::Always, Told::ButTheKeyframesSayingIsLost, Told::AndAnOldSayingIsResent}) {
     DelayTrend trend(start);
     for (int frame = 0; frame < 30; ++frame) {
       const Instant sent(9000s + frame * 16ms);
       const Instant arrival = start + frame * 16ms + held(frame);
-      trend.onFragment(sent, arrival, told ? std::optional<Micros>(held(frame)) : std::nullopt);
+      const bool lost = told == Told::ButTheKeyframesSayingIsLost && frame == kKeyframe;
+      if (!lost)
+        trend.onFragment(sent, arrival, told == Told::Never ? std::nullopt : std::optional(held(frame)));
+      if (told == Told::AndAnOldSayingIsResent && frame == 20) {
+        trend.onFragment(Instant(9000s + 10 * 16ms), arrival + 100us, 60ms);
+      }
       trend.onFragment(sent, arrival + 300us);
     }
-    if (told) {
-      EXPECT_EQ(trend.slope(), 0);
-    } else {
+    if (told == Told::Never) {
       EXPECT_GT(trend.slope(), 2'500) << "the encoder alone would have looked like a queue";
+    } else {
+      EXPECT_EQ(trend.slope(), 0) << static_cast<int>(told);
+    }
+  }
+}
+
+// The frames' timing reaches the trend: a keyframe that the host took 60 ms over is no queue.
+TEST_F(Feedback, LeavesTheHostsOwnTimeOutOfTheDelayTrend) {
+  for (const bool timed : {false, true}) {
+    start({.pathScore = kPublicScore});
+    receivePong(10ms);
+    nextReport();
+    // Captured every 16 ms; the last two frames a keyframe held for 60 ms, and the frame behind it.
+    const Instant first = now;
+    for (uint32_t id = 1; id <= 28; ++id) {
+      const Micros held = id == 27 ? 60ms : id == 28 ? 50ms : 3ms;
+      const Instant captured = first + id * 16ms;
+      now = captured + held;
+      const wire::FrameTimingExt timing{.encode = held, .total = held};
+      const TestFrame frame{.id = id,
+                            .flags = static_cast<uint8_t>(timed ? wire::VideoSubHeader::kHasTiming : 0),
+                            .extensions = timed ? toBytes(timing.serialize()) : Bytes{}};
+      receive({.type = PacketType::VideoFragment,
+               .frameId = id,
+               .fragIdx = 0,
+               .fragCount = 1,
+               .timestampUs = toTimestampUs(captured)},
+              frame.payload(0));
+    }
+    runFor(100ms);
+    const auto report = wire::FeedbackData::parse(sender.take(PacketType::Feedback).at(0)).value();
+    if (timed) {
+      EXPECT_EQ(report.owdSlope, 0);
+    } else {
+      EXPECT_GT(report.owdSlope, 2'500);
     }
   }
 }
