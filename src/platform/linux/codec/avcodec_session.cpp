@@ -40,20 +40,22 @@ void describeColours(AVCodecContext& context, bool hdr10) {
   context.colorspace = hdr10 ? AVCOL_SPC_BT2020_NCL : AVCOL_SPC_BT709;
 }
 
-/// x265 runs its rows in a pool, each row two blocks behind the one above, and spreads them well: a
-/// 1080p picture keeps about seven rows of a pool of eight at work. What does not shrink with the pool
-/// is its study of each picture before the rows start, on the caller's thread alone, so a larger pool
-/// was not shown faster, while each thread costs the agent memory that lingers after the session.
+/// x265 runs its rows in a pool, each row two blocks behind the one above. What does not shrink with
+/// the pool is its study of each picture before the rows start, about 3 ms at 1080p on the caller's
+/// thread alone; the rows do, with one thread for each core, as far as sixteen.
 int waveThreads() {
-  constexpr int kMost = 8;
+  constexpr int kMost = 16;
   return std::clamp(coreCount(), 1, kMost);
 }
 
 /// The pool's threads share one picture, since each picture in flight would be a frame of delay, in
 /// rows that follow one another down the picture (wavefront); x265's slices would hold a picture back.
-/// Adaptive quantisation is on because x265 ignores a quality boost without it (at any strength, zero
-/// included). x265 shares the rate buffer out row by row as its threads get there, so a busy machine would
-/// change what a picture looks like, unless the share is made the same on every run.
+/// Blocks of 16 pixels rather than 32 give the wavefront twice the rows and x265 one block size to
+/// weigh: in a 1080p60 session about one picture in a hundred was passed over, against two to seven,
+/// although a keyframe takes about a third longer. Adaptive quantisation is on because x265 ignores a
+/// quality boost without it (at any strength, zero included). x265 shares the rate buffer out row by
+/// row as its threads get there, so a busy machine would change what a picture looks like, unless the
+/// share is made the same on every run.
 void tuneForLatency(AVCodecContext& context) {
   const auto set = [&](const char* name, const std::string& value) {
     av_opt_set(context.priv_data, name, value.c_str(), 0);
@@ -62,9 +64,10 @@ void tuneForLatency(AVCodecContext& context) {
   set("tune", "zerolatency");
   set("forced-idr", "1");
   context.max_b_frames = 0;
-  set("x265-params", concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
-                            "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:pools=",
-                            waveThreads()));
+  set("x265-params",
+      concat("keyint=-1:scenecut=0:open-gop=0:aq-mode=1:aq-strength=0.3:frame-threads=1:"
+             "selective-sao=1:const-vbv=1:repeat-headers=1:info=0:log-level=none:ctu=16:pools=",
+             waveThreads()));
 }
 
 Context openContext(const CompressionSettings& settings) {
