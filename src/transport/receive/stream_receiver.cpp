@@ -56,6 +56,15 @@ struct ReportInterval {
   DelayTrend trend;
 };
 
+/// How long the host held a video frame before sending it, from the frame's first fragment.
+std::optional<Micros> heldByHost(const wire::PacketHeader& header, ByteView payload) {
+  if (header.type != PacketType::VideoFragment || header.fragIdx != 0) return std::nullopt;
+  const auto sub = VideoSubHeader::parse(payload);
+  if (!sub || !sub->has(VideoSubHeader::kHasTiming)) return std::nullopt;
+  const auto timing = wire::FrameTimingExt::parse(payload.subspan(VideoSubHeader::kSize));
+  return timing ? std::optional(timing->total) : std::nullopt;
+}
+
 }  // namespace
 
 struct StreamReceiver::Parts {
@@ -138,14 +147,15 @@ void StreamReceiver::onPacket(const wire::PacketHeader& header, ByteView payload
                               Instant now) {
   link_.lastHeard = now;
   link_.lastOpened = now;
-  parts_->acker.onPacket(header, datagramSize, now);
+  const std::optional<Micros> held = heldByHost(header, payload);
+  parts_->acker.onPacket(header, datagramSize, now, held);
 
   switch (header.type) {
     case PacketType::ConfigAck:
       onConfigAck(payload, now);
       break;
     case PacketType::VideoFragment:
-      onFragment(header, payload, now);
+      onFragment(header, payload, held, now);
       break;
     case PacketType::FecParity:
       if (payload.size() >= kMinParitySize) parts_->reassembler.onParity(header, payload, now);
@@ -177,20 +187,14 @@ void StreamReceiver::onConfigAck(ByteView payload, Instant now) {
                         " hdr10=", format_.nativeHdr10));
 }
 
-void StreamReceiver::onFragment(const wire::PacketHeader& header, ByteView payload, Instant now) {
+void StreamReceiver::onFragment(const wire::PacketHeader& header, ByteView payload,
+                                std::optional<Micros> held, Instant now) {
   const auto sub = VideoSubHeader::parse(payload);
   if (!sub || payload.size() == VideoSubHeader::kSize || header.fragIdx >= header.fragCount) return;
 
   link_.connected = true;
-  if (header.timestampUs != 0) {
-    std::optional<Micros> held;
-    if (header.fragIdx == 0 && sub->has(VideoSubHeader::kHasTiming)) {
-      if (const auto timing = wire::FrameTimingExt::parse(payload.subspan(VideoSubHeader::kSize))) {
-        held = timing->total;
-      }
-    }
+  if (header.timestampUs != 0)
     parts_->interval.trend.onFragment(fromTimestampUs(header.timestampUs), now, held);
-  }
   if (parts_->reassembler.isStale(header.frameId)) return;
 
   link_.configAcked = true;

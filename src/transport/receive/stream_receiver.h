@@ -92,7 +92,8 @@ class StreamReceiver {
   struct Parts;
 
   void onConfigAck(ByteView payload, Instant now);
-  void onFragment(const wire::PacketHeader& header, ByteView payload, Instant now);
+  void onFragment(const wire::PacketHeader& header, ByteView payload, std::optional<Micros> held,
+                  Instant now);
   void noteFirstFrame(Instant now);
   IntervalFigures report(Instant now);
   void watchForStall(Instant now);

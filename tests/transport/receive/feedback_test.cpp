@@ -88,6 +88,24 @@ TEST_F(Acks, MeasureTheQueueOnTheHostsClockAlone) {
   EXPECT_EQ(ackAfter({}).queueDelayUs, 0);
 }
 
+TEST_F(Acks, LeaveOutTheTimeTheHostHeldAFrame) {
+  link.pathScore = kLanScore;
+  receiveDelayed(0ms);
+  // A keyframe that took 60 ms to encode: its first fragment says so, the others and its parities
+  // share its timestamp, and a resent first fragment of an older frame comes in between.
+  for (const bool told : {false, true}) {
+    const uint64_t keyframe = toTimestampUs(now - 500s - 60ms);
+    acker.onPacket({.type = PacketType::VideoFragment, .timestampUs = keyframe}, 100, now,
+                   told ? std::optional<Micros>(60ms) : std::nullopt);
+    acker.onPacket({.type = PacketType::VideoFragment, .fragIdx = 0, .timestampUs = keyframe - 1'000'000},
+                   100, now, 5ms);
+    acker.onPacket({.type = PacketType::FecParity, .timestampUs = keyframe}, 100, now);
+    const TransportAckData ack = ackAfter({});
+    EXPECT_EQ(ack.has(TransportAckData::kQueueDelayHigh), !told);
+    EXPECT_EQ(ack.queueDelayUs, told ? 0 : 60'000);
+  }
+}
+
 TEST(DelayTrend, FindsHowFastAQueueGrows) {
   struct Case {
     int frames;
