@@ -1,3 +1,5 @@
+#include "platform/linux/codec/x265_session.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
@@ -16,7 +18,6 @@ extern "C" {
 #include "platform/linux/codec/annex_b.h"
 #include "platform/linux/codec/avcodec_handles.h"
 #include "platform/linux/codec/encoder_rate.h"
-#include "platform/linux/codec/x264_session.h"
 #include "platform/linux/codec/x265_tables.h"
 
 namespace quorvane::platform {
@@ -123,13 +124,13 @@ void endOnKeyframe(AVCodecContext& context) {
   while (avcodec_receive_packet(&context, packet.get()) == 0) av_packet_unref(packet.get());
 }
 
-class AvcodecSession final : public CompressionSession {
+class X265Session final : public CompressionSession {
  public:
-  AvcodecSession(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
+  X265Session(const CompressionSettings& settings, std::unique_ptr<X265Tables> tables, Context context)
       : settings_(settings), tables_(std::move(tables)), context_(std::move(context)) {}
-  ~AvcodecSession() override { endOnKeyframe(*context_); }
-  AvcodecSession(const AvcodecSession&) = delete;
-  AvcodecSession& operator=(const AvcodecSession&) = delete;
+  ~X265Session() override { endOnKeyframe(*context_); }
+  X265Session(const X265Session&) = delete;
+  X265Session& operator=(const X265Session&) = delete;
 
   std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
     const bool hdr10 = settings_.format == VideoFormat::HevcHdr10;
@@ -223,12 +224,11 @@ class AvcodecSession final : public CompressionSession {
 
 }  // namespace
 
-std::unique_ptr<CompressionSession> openCompressionSession(const CompressionSettings& settings) {
-  if (settings.format == VideoFormat::H264) return openX264Session(settings);
+std::unique_ptr<CompressionSession> openX265Session(const CompressionSettings& settings) {
   auto tables = std::make_unique<X265Tables>();
   Context context = openContext(settings);
   if (!context) return nullptr;
-  return std::make_unique<AvcodecSession>(settings, std::move(tables), std::move(context));
+  return std::make_unique<X265Session>(settings, std::move(tables), std::move(context));
 }
 
 }  // namespace quorvane::platform
