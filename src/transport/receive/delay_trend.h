@@ -12,8 +12,8 @@ class DelayTrend {
  public:
   explicit DelayTrend(Instant intervalStart) : intervalStart_(intervalStart) {}
 
-  /// `sent` is on the host's clock: when the frame was captured. The fragment that carries the frame's
-  /// timing also says how long the host held the frame before sending it, `held`.
+  /// `sent` is on the host's clock: when the frame was captured. `held` is how long the host held the
+  /// frame before sending it, where its first fragment has said.
   void onFragment(Instant sent, Instant now, std::optional<Micros> held = std::nullopt);
   /// Microseconds of delay gained per second; 0 when there are too few samples to tell.
   [[nodiscard]] int32_t slope() const;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "transport/receive/delay_trend.h"
 #include "transport/receive/frame_reassembler.h"
+#include "transport/receive/holding_time.h"
 #include "transport/receive/stall_watchdog.h"
 #include "transport/receive/transport_acker.h"
 
@@ -56,11 +57,10 @@ struct ReportInterval {
   DelayTrend trend;
 };
 
-/// How long the host held a video frame before sending it, from the frame's first fragment.
-std::optional<Micros> heldByHost(const wire::PacketHeader& header, ByteView payload) {
-  if (header.type != PacketType::VideoFragment || header.fragIdx != 0) return std::nullopt;
-  const auto sub = VideoSubHeader::parse(payload);
-  if (!sub || !sub->has(VideoSubHeader::kHasTiming)) return std::nullopt;
+/// How long the host held a video frame before sending it, where its first fragment says.
+std::optional<Micros> heldByHost(const wire::PacketHeader& header, const VideoSubHeader& sub,
+                                 ByteView payload) {
+  if (header.fragIdx != 0 || !sub.has(VideoSubHeader::kHasTiming)) return std::nullopt;
   const auto timing = wire::FrameTimingExt::parse(payload.subspan(VideoSubHeader::kSize));
   return timing ? std::optional(timing->total) : std::nullopt;
 }
@@ -83,6 +83,7 @@ struct StreamReceiver::Parts {
   StallWatchdog watchdog;
   QualityRamp ramp;
   TransportAcker acker;
+  HoldingTime holding;
   ReportInterval interval;
   std::optional<Instant> lastKeepAlive;
   Instant lastConfigSent;
@@ -132,6 +133,7 @@ void StreamReceiver::onNetworkChanged(Instant now) {
 void StreamReceiver::onPathSwitched(int newScore, Instant now) {
   const int oldScore = std::exchange(link_.pathScore, newScore);
   parts_->acker = TransportAcker(now);
+  parts_->holding = {};
   request(parts_->ramp.onPathSwitched(user_.activeConfig(), oldScore, now));
 }
 
@@ -147,7 +149,10 @@ void StreamReceiver::onPacket(const wire::PacketHeader& header, ByteView payload
                               Instant now) {
   link_.lastHeard = now;
   link_.lastOpened = now;
-  const std::optional<Micros> held = heldByHost(header, payload);
+  const auto sub = header.type == PacketType::VideoFragment ? VideoSubHeader::parse(payload) : std::nullopt;
+  if (const auto told = sub ? heldByHost(header, *sub, payload) : std::nullopt)
+    parts_->holding.onFirstFragment(header.timestampUs, *told);
+  const std::optional<Micros> held = parts_->holding.of(header.timestampUs);
   parts_->acker.onPacket(header, datagramSize, now, held);
 
   switch (header.type) {
@@ -155,7 +160,7 @@ void StreamReceiver::onPacket(const wire::PacketHeader& header, ByteView payload
       onConfigAck(payload, now);
       break;
     case PacketType::VideoFragment:
-      onFragment(header, payload, held, now);
+      if (sub) onFragment(header, *sub, payload, held, now);
       break;
     case PacketType::FecParity:
       if (payload.size() >= kMinParitySize) parts_->reassembler.onParity(header, payload, now);
@@ -182,15 +187,15 @@ void StreamReceiver::onConfigAck(ByteView payload, Instant now) {
   parts_->reassembler.restart();
   parts_->watchdog.restart(now);
   parts_->acker = TransportAcker(now);
+  parts_->holding = {};
   parts_->chain.requestKeyframeThrottled(now);
   log_("Stream", concat("ConfigAck ", format_.width, "x", format_.height, " ", codecName(format_.codec),
                         " hdr10=", format_.nativeHdr10));
 }
 
-void StreamReceiver::onFragment(const wire::PacketHeader& header, ByteView payload,
+void StreamReceiver::onFragment(const wire::PacketHeader& header, const VideoSubHeader& sub, ByteView payload,
                                 std::optional<Micros> held, Instant now) {
-  const auto sub = VideoSubHeader::parse(payload);
-  if (!sub || payload.size() == VideoSubHeader::kSize || header.fragIdx >= header.fragCount) return;
+  if (payload.size() == VideoSubHeader::kSize || header.fragIdx >= header.fragCount) return;
 
   link_.connected = true;
   if (header.timestampUs != 0)
@@ -198,10 +203,10 @@ void StreamReceiver::onFragment(const wire::PacketHeader& header, ByteView paylo
   if (parts_->reassembler.isStale(header.frameId)) return;
 
   link_.configAcked = true;
-  format_.codec = static_cast<uint8_t>(sub->codec);
-  format_.hdrToneMapped = sub->has(VideoSubHeader::kToneMapped);
-  format_.nativeHdr10 = sub->has(VideoSubHeader::kHdr10);
-  parts_->reassembler.onFragment(header, *sub, payload, now);
+  format_.codec = static_cast<uint8_t>(sub.codec);
+  format_.hdrToneMapped = sub.has(VideoSubHeader::kToneMapped);
+  format_.nativeHdr10 = sub.has(VideoSubHeader::kHdr10);
+  parts_->reassembler.onFragment(header, sub, payload, now);
 }
 
 void StreamReceiver::noteFirstFrame(Instant now) {

@@ -5,6 +5,7 @@
 #include "transport/receive/frame_sink.h"
 #include "transport/receive/packet_sender.h"
 #include "transport/receive/quality_ramp.h"
+#include "wire/video_records.h"
 
 namespace quorvane::transport {
 
@@ -92,8 +93,8 @@ class StreamReceiver {
   struct Parts;
 
   void onConfigAck(ByteView payload, Instant now);
-  void onFragment(const wire::PacketHeader& header, ByteView payload, std::optional<Micros> held,
-                  Instant now);
+  void onFragment(const wire::PacketHeader& header, const wire::VideoSubHeader& sub, ByteView payload,
+                  std::optional<Micros> held, Instant now);
   void noteFirstFrame(Instant now);
   IntervalFigures report(Instant now);
   void watchForStall(Instant now);

@@ -26,15 +26,9 @@ void TransportAcker::onPacket(const wire::PacketHeader& header, size_t datagramS
   bytesSinceAck_ += datagramSize;
   ++packetsSinceAck_;
   trackSequence(header.seq);
-  // A resent first fragment of an older frame says nothing of the frame now arriving.
-  if (held && (!heldFrame_ || header.timestampUs >= heldFrame_->timestampUs)) {
-    heldFrame_ = HeldFrame{.timestampUs = header.timestampUs, .held = *held};
-  }
   // A pong echoes our own clock, which says nothing of the delay from the host's.
   if (header.timestampUs != 0 && header.type != wire::PacketType::Pong) {
-    Micros delay = now - fromTimestampUs(header.timestampUs);
-    if (heldFrame_ && heldFrame_->timestampUs == header.timestampUs) delay -= heldFrame_->held;
-    trackDelay(delay, now);
+    trackDelay(now - fromTimestampUs(header.timestampUs) - held.value_or(Micros{}), now);
   }
 }
 

@@ -14,8 +14,8 @@ class TransportAcker {
  public:
   explicit TransportAcker(Instant now) : lastAck_(now), minDelayWindowStart_(now) {}
 
-  /// `held` is how long the host held a video frame before sending it, where its first fragment says:
-  /// it is left out of the delay of every packet of that frame, as it is no queue on the path.
+  /// `held` is how long the host held this packet's frame before sending it, where known: it is left
+  /// out of the packet's delay, as it is no queue on the path.
   void onPacket(const wire::PacketHeader& header, size_t datagramSize, Instant now,
                 std::optional<Micros> held = std::nullopt);
   /// The acknowledgement to send, when one is due.
@@ -38,11 +38,6 @@ class TransportAcker {
   // The two clocks are unrelated, so only the distance from the recent minimum means anything.
   Micros lastDelay_{0};
   std::optional<Micros> minDelay_;
-  struct HeldFrame {
-    uint64_t timestampUs = 0;
-    Micros held{};
-  };
-  std::optional<HeldFrame> heldFrame_;  ///< The latest frame that said how long it was held.
   Instant minDelayWindowStart_;
 };
 

@@ -88,24 +88,6 @@ TEST_F(Acks, MeasureTheQueueOnTheHostsClockAlone) {
   EXPECT_EQ(ackAfter({}).queueDelayUs, 0);
 }
 
-TEST_F(Acks, LeaveOutTheTimeTheHostHeldAFrame) {
-  link.pathScore = kLanScore;
-  receiveDelayed(0ms);
-  // A keyframe that took 60 ms to encode: its first fragment says so, the others and its parities
-  // share its timestamp, and a resent first fragment of an older frame comes in between.
-  for (const bool told : {false, true}) {
-    const uint64_t keyframe = toTimestampUs(now - 500s - 60ms);
-    acker.onPacket({.type = PacketType::VideoFragment, .timestampUs = keyframe}, 100, now,
-                   told ? std::optional<Micros>(60ms) : std::nullopt);
-    acker.onPacket({.type = PacketType::VideoFragment, .fragIdx = 0, .timestampUs = keyframe - 1'000'000},
-                   100, now, 5ms);
-    acker.onPacket({.type = PacketType::FecParity, .timestampUs = keyframe}, 100, now);
-    const TransportAckData ack = ackAfter({});
-    EXPECT_EQ(ack.has(TransportAckData::kQueueDelayHigh), !told);
-    EXPECT_EQ(ack.queueDelayUs, told ? 0 : 60'000);
-  }
-}
-
 TEST(DelayTrend, FindsHowFastAQueueGrows) {
   struct Case {
     int frames;
@@ -198,6 +180,47 @@ TEST_F(Feedback, LeavesTheHostsOwnTimeOutOfTheDelayTrend) {
     } else {
       EXPECT_GT(report.owdSlope, 2'500);
     }
+  }
+}
+
+// A keyframe that took 60 ms to encode: its first fragment says so, its second and its parity share
+// its timestamp, and a resent first fragment of an older frame comes in between.
+TEST_F(Feedback, AcknowledgementsLeaveOutTheTimeTheHostHeldAFrame) {
+  const auto timed = [](Micros held) {
+    return TestFrame{.id = 1,
+                     .count = 2,
+                     .flags = wire::VideoSubHeader::kHasTiming,
+                     .extensions = toBytes(wire::FrameTimingExt{.encode = held, .total = held}.serialize())};
+  };
+  for (const bool told : {false, true}) {
+    start({.pathScore = kLanScore});
+    receivePong(10ms);
+    const uint64_t older = toTimestampUs(now);
+    const TestFrame first = timed(0ms);
+    receive({.type = PacketType::VideoFragment, .frameId = 1, .fragCount = 2, .timestampUs = older},
+            first.payload(0));
+
+    now += 76ms;
+    const uint64_t keyframe = toTimestampUs(now - 60ms);
+    TestFrame key = timed(60ms);
+    key.id = 2;
+    key.flags = told ? key.flags | kKey : kKey;
+    if (!told) key.extensions.clear();
+    receive({.type = PacketType::VideoFragment, .frameId = 2, .fragCount = 2, .timestampUs = keyframe},
+            key.payload(0));
+    receive({.type = PacketType::VideoFragment, .frameId = 1, .fragCount = 2, .timestampUs = older},
+            timed(5ms).payload(0));
+    receive({.type = PacketType::VideoFragment,
+             .frameId = 2,
+             .fragIdx = 1,
+             .fragCount = 2,
+             .timestampUs = keyframe},
+            key.payload(1));
+    receive({.type = PacketType::FecParity, .frameId = 2, .timestampUs = keyframe});
+    runFor(25ms);
+    const auto ack = TransportAckData::parse(sender.take(PacketType::TransportAck).back()).value();
+    EXPECT_EQ(ack.has(TransportAckData::kQueueDelayHigh), !told);
+    EXPECT_EQ(ack.queueDelayUs, told ? 0 : 60'000);
   }
 }
 
