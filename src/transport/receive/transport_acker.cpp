@@ -26,8 +26,12 @@ void TransportAcker::onPacket(const wire::PacketHeader& header, size_t datagramS
   bytesSinceAck_ += datagramSize;
   ++packetsSinceAck_;
   trackSequence(header.seq);
-  // A pong echoes our own clock, which says nothing of the delay from the host's.
-  if (header.timestampUs != 0 && header.type != wire::PacketType::Pong) {
+  timed_ = timed_ || held.has_value();
+  // A pong echoes our own clock, which says nothing of the delay from the host's. Where frames say how
+  // long the host held them, a frame whose saying was lost is left out, as its delay would hold that.
+  const bool video =
+      header.type == wire::PacketType::VideoFragment || header.type == wire::PacketType::FecParity;
+  if (header.timestampUs != 0 && header.type != wire::PacketType::Pong && (held || !video || !timed_)) {
     trackDelay(now - fromTimestampUs(header.timestampUs) - held.value_or(Micros{}), now);
   }
 }

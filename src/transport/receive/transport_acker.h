@@ -38,6 +38,7 @@ class TransportAcker {
   // The two clocks are unrelated, so only the distance from the recent minimum means anything.
   Micros lastDelay_{0};
   std::optional<Micros> minDelay_;
+  bool timed_ = false;  ///< Frames say how long the host held them.
   Instant minDelayWindowStart_;
 };
 

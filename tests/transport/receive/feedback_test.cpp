@@ -184,32 +184,34 @@ TEST_F(Feedback, LeavesTheHostsOwnTimeOutOfTheDelayTrend) {
 }
 
 // A keyframe that took 60 ms to encode: its first fragment says so, its second and its parity share
-// its timestamp, and a resent first fragment of an older frame comes in between.
+// its timestamp, and a resent first fragment of an older frame comes in between. Where the first
+// fragment is lost, the rest of the keyframe is left out, and the delay stays that of the frame before.
 TEST_F(Feedback, AcknowledgementsLeaveOutTheTimeTheHostHeldAFrame) {
-  const auto timed = [](Micros held) {
-    return TestFrame{.id = 1,
-                     .count = 2,
-                     .flags = wire::VideoSubHeader::kHasTiming,
-                     .extensions = toBytes(wire::FrameTimingExt{.encode = held, .total = held}.serialize())};
-  };
-  for (const bool told : {false, true}) {
+  enum class Told { Never, Always, ButTheKeyframesSayingIsLost };
+  for (const Told told : {Told::Never, Told::Always, Told::ButTheKeyframesSayingIsLost}) {
+    const auto frame = [&](uint32_t id, Micros held) {
+      if (told == Told::Never) return TestFrame{.id = id, .count = 2, .flags = id == 2 ? kKey : uint8_t{0}};
+      const wire::FrameTimingExt timing{.encode = held, .total = held};
+      return TestFrame{.id = id,
+                       .count = 2,
+                       .flags = static_cast<uint8_t>(wire::VideoSubHeader::kHasTiming | (id == 2 ? kKey : 0)),
+                       .extensions = toBytes(timing.serialize())};
+    };
     start({.pathScore = kLanScore});
     receivePong(10ms);
     const uint64_t older = toTimestampUs(now);
-    const TestFrame first = timed(0ms);
     receive({.type = PacketType::VideoFragment, .frameId = 1, .fragCount = 2, .timestampUs = older},
-            first.payload(0));
+            frame(1, 0ms).payload(0));
 
     now += 76ms;
     const uint64_t keyframe = toTimestampUs(now - 60ms);
-    TestFrame key = timed(60ms);
-    key.id = 2;
-    key.flags = told ? key.flags | kKey : kKey;
-    if (!told) key.extensions.clear();
-    receive({.type = PacketType::VideoFragment, .frameId = 2, .fragCount = 2, .timestampUs = keyframe},
-            key.payload(0));
-    receive({.type = PacketType::VideoFragment, .frameId = 1, .fragCount = 2, .timestampUs = older},
-            timed(5ms).payload(0));
+    const TestFrame key = frame(2, 60ms);
+    if (told != Told::ButTheKeyframesSayingIsLost) {
+      receive({.type = PacketType::VideoFragment, .frameId = 2, .fragCount = 2, .timestampUs = keyframe},
+              key.payload(0));
+      receive({.type = PacketType::VideoFragment, .frameId = 1, .fragCount = 2, .timestampUs = older},
+              frame(1, 5ms).payload(0));
+    }
     receive({.type = PacketType::VideoFragment,
              .frameId = 2,
              .fragIdx = 1,
@@ -219,8 +221,8 @@ TEST_F(Feedback, AcknowledgementsLeaveOutTheTimeTheHostHeldAFrame) {
     receive({.type = PacketType::FecParity, .frameId = 2, .timestampUs = keyframe});
     runFor(25ms);
     const auto ack = TransportAckData::parse(sender.take(PacketType::TransportAck).back()).value();
-    EXPECT_EQ(ack.has(TransportAckData::kQueueDelayHigh), !told);
-    EXPECT_EQ(ack.queueDelayUs, told ? 0 : 60'000);
+    EXPECT_EQ(ack.has(TransportAckData::kQueueDelayHigh), told == Told::Never) << static_cast<int>(told);
+    EXPECT_EQ(ack.queueDelayUs, told == Told::Never ? 60'000 : 0) << static_cast<int>(told);
   }
 }
 
