@@ -1,4 +1,6 @@
-// Tone mapping a 1080p HDR10 picture against decoding it, frame by frame in the same run.
+// Tone mapping a 1080p HDR10 picture against decoding it, frame by frame in the same run. The stream
+// and the decoder that the mapper is held against are the fixed reference's, so that the figure moves
+// with the mapper alone; the product's decoder gives the mapper its pictures, and its time is printed.
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +9,8 @@
 #include "comparison.h"
 #include "engine/video/hdr10_tone_mapper.h"
 #include "figures.h"
-#include "platform/compression_session.h"
 #include "platform/video_decompression.h"
+#include "reference_hevc10.h"
 
 namespace quorvane::bench {
 namespace {
@@ -45,7 +47,7 @@ platform::Picture frameAt(int index) {
   return picture;
 }
 
-/// Splits an access unit into its parameter sets and its sample with 4-byte lengths.
+/// Splits an Annex B access unit into its parameter sets and its sample with 4-byte lengths.
 struct Split {
   std::vector<Bytes> sets;
   Bytes sample;
@@ -68,12 +70,13 @@ Split split(const Bytes& annexB) {
     }
   };
   bool open = false;
-  for (size_t i = 0; i + 4 <= annexB.size(); ++i) {
-    if (annexB[i] == 0 && annexB[i + 1] == 0 && annexB[i + 2] == 0 && annexB[i + 3] == 1) {
-      if (open) emit(start, i);
-      start = i + 4;
+  for (size_t i = 0; i + 3 <= annexB.size(); ++i) {
+    if (annexB[i] == 0 && annexB[i + 1] == 0 && annexB[i + 2] == 1) {
+      // Start codes are three bytes or four; a zero before three belongs to the code.
+      if (open) emit(start, i > start && annexB[i - 1] == 0 ? i - 1 : i);
+      start = i + 3;
       open = true;
-      i += 3;
+      i += 2;
     }
   }
   if (open) emit(start, annexB.size());
@@ -81,16 +84,15 @@ Split split(const Bytes& annexB) {
 }
 
 int run() {
-  auto encoder = platform::openCompressionSession(
-      {.format = platform::VideoFormat::HevcHdr10, .size = k1080p, .fps = 60, .bitrate = 20000_kbps});
-  require(encoder != nullptr, "no 10-bit HEVC encoder");
+  ReferenceHevc10 reference(k1080p.width, k1080p.height, 20000);
+  std::vector<Bytes> stream;
   std::vector<Split> units;
   for (int i = 0; i < kFrames; ++i) {
-    auto unit = encoder->compress(
-        frameAt(i),
-        {.time = Instant(Micros(16'667 * (i + 1))), .bitrate = 20000_kbps, .forceKeyframe = i == 0});
-    require(unit.has_value(), "the encoder gave nothing");
-    units.push_back(split(unit->annexB));
+    const platform::Picture picture = frameAt(i);
+    const uint8_t* const planes[3] = {picture.plane(0), picture.plane(1), picture.plane(2)};
+    const int strides[3] = {picture.stride(0), picture.stride(1), picture.stride(2)};
+    stream.push_back(reference.encode(planes, strides));
+    units.push_back(split(stream.back()));
   }
   require(units[0].sets.size() == 3, "no parameter sets in the keyframe");
   const auto described = platform::describeHevc(units[0].sets[0], units[0].sets[1], units[0].sets[2], true);
@@ -100,8 +102,10 @@ int run() {
   require(session.session != nullptr, "no decoder");
 
   engine::Hdr10ToneMapper mapper;
-  std::vector<double> decoding, mapping;
-  for (const Split& unit : units) {
+  std::vector<double> decoding, referenceDecoding, mapping;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const Split& unit = units[i];
+    referenceDecoding.push_back(reference.decodeMs(stream[i]));
     std::promise<platform::ImageRef> decoded;
     const auto start = Clock::now();
     require(session.session->decodeFrame(unit.sample, 0,
@@ -118,8 +122,9 @@ int run() {
     mapping.push_back(millisecondsSince(mapStart));
   }
   printFigure("decode_1080p_main10_ms", median(decoding));
+  printFigure("reference_decode_1080p_main10_ms", median(referenceDecoding));
   printFigure("tonemap_1080p_ms", median(mapping));
-  printFigure("tonemap_vs_decode", median(mapping) / median(decoding), atMost(0.5));
+  printFigure("tonemap_vs_decode", median(mapping) / median(referenceDecoding), atMost(0.5));
   return 0;
 }
 

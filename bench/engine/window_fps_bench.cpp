@@ -2,7 +2,7 @@
 // own, on which a moving picture is really visible; the window lies on another, as a viewer on a
 // second computer on the same network would: the session runs on loopback, which counts as such a
 // network. Pictures are counted where the window presents them, over the time actually waited, and
-// each is timed from the start of its capture to the moment that the window took it from the decoder.
+// each is timed from the start of its capture to the swap of the window's frame that first holds it.
 //
 // With a folder as its argument, it leaves there what the agent's screen and the window showed.
 
@@ -49,9 +49,11 @@ uint64_t nowUs() {
   return toTimestampUs(monotonicNow());
 }
 
-/// The decoder's pictures as the window takes them, each matched with the frame it was decoded from.
-/// Pictures leave the decoder in the order of their frames, one `onFrameAvailable` and then one
-/// completion each, so the n-th picture is the n-th journey.
+/// The decoder's pictures as the window takes and presents them, each matched with the frame it was
+/// decoded from. Pictures leave the decoder in the order of their frames, one `onFrameAvailable` and
+/// then one completion each, so the n-th picture is the n-th journey. A picture stored while the window
+/// was taking one leaves it unknown which of the two it took: the older is counted, which can only
+/// make the figure slower.
 class PresentedPictures final : public app::ExternalTexture {
  public:
   explicit PresentedPictures(engine::VideoToolboxDecoder& decoder) : decoder_(decoder) {}
@@ -66,21 +68,24 @@ class PresentedPictures final : public app::ExternalTexture {
 
   /// Rendering thread: the item takes a picture only when it is told of a new one.
   QImage copyLatestPicture() override {
+    const size_t storedBefore = stored_;
     QImage picture = decoder_.copyLatestPicture();
-    noteTaken();
+    noteTaken(storedBefore);
     return picture;
   }
   app::PicturePlanes copyLatestPlanes() override {
+    const size_t storedBefore = stored_;
     app::PicturePlanes picture = decoder_.copyLatestPlanes();
-    noteTaken();
+    noteTaken(storedBefore);
     return picture;
   }
 
-  /// Rendering thread, when a frame of the window is on the screen.
+  /// Rendering thread, when a frame of the window has been swapped onto the screen.
   void onSwapped() {
+    const uint64_t at = nowUs();
     const std::lock_guard lock(mutex_);
-    if (takenSinceSwap_ == 0) return;
-    takenSinceSwap_ = 0;
+    if (unpresented_ == taken_.size()) return;
+    for (; unpresented_ < taken_.size(); ++unpresented_) taken_[unpresented_].presentedUs = at;
     ++presented_;
   }
 
@@ -108,14 +113,15 @@ class PresentedPictures final : public app::ExternalTexture {
     std::vector<double> fromCapture;
     std::vector<double> fromDecoded;
   };
-  /// Of the pictures taken since `fromUs`.
+  /// Of the pictures presented since `fromUs`.
   [[nodiscard]] Delays delaysSince(uint64_t fromUs) {
     const std::lock_guard lock(mutex_);
     Delays delays;
     for (const Taken& taken : taken_) {
-      if (taken.atUs < fromUs || taken.stored == 0 || taken.stored > journeys_.size()) continue;
+      if (taken.presentedUs < fromUs || taken.stored == 0 || taken.stored > journeys_.size()) continue;
       const FrameJourney& journey = journeys_[taken.stored - 1];
-      const double sinceCapture = static_cast<double>(taken.atUs - toTimestampUs(journey.captured)) / 1000;
+      const double sinceCapture =
+          static_cast<double>(taken.presentedUs - toTimestampUs(journey.captured)) / 1000;
       delays.fromCapture.push_back(sinceCapture);
       delays.fromDecoded.push_back(sinceCapture - journey.totalMs);
     }
@@ -123,16 +129,14 @@ class PresentedPictures final : public app::ExternalTexture {
   }
 
  private:
-  void noteTaken() {
-    const uint64_t at = nowUs();
+  void noteTaken(size_t storedBefore) {
     const std::lock_guard lock(mutex_);
-    taken_.push_back({stored_, at});
-    ++takenSinceSwap_;
+    taken_.push_back({.stored = storedBefore});
   }
 
   struct Taken {
-    size_t stored;  ///< Pictures stored when it was taken: the newest is the one taken.
-    uint64_t atUs;
+    size_t stored;             ///< Pictures stored before it was taken: the newest is the one taken.
+    uint64_t presentedUs = 0;  ///< The swap of the first frame of the window that held it; 0 before.
   };
 
   engine::VideoToolboxDecoder& decoder_;
@@ -140,7 +144,7 @@ class PresentedPictures final : public app::ExternalTexture {
   std::mutex mutex_;
   std::vector<FrameJourney> journeys_;
   std::vector<Taken> taken_;
-  int takenSinceSwap_ = 0;
+  size_t unpresented_ = 0;  ///< The first of `taken_` that no swap has shown yet.
   int presented_ = 0;
 };
 

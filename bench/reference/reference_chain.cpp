@@ -1,5 +1,7 @@
 #include "reference_chain.h"
 
+#include "codec_pair.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
@@ -20,10 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-void check(bool condition, const char* what) {
-  if (!condition) throw std::runtime_error(what);
 }
 
 }  // namespace
@@ -63,11 +61,12 @@ struct ReferenceChain::Grabber {
   XImage* image = nullptr;
 };
 
-struct ReferenceChain::Codecs {
+struct ReferenceChain::Codecs : CodecPair {
   Codecs(int width, int height, int bitrateKbps) {
     const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
     check(x264 != nullptr, "libavcodec has no libx264");
     encoder = avcodec_alloc_context3(x264);
+    check(encoder != nullptr, "no memory for an encoder");
     encoder->width = width;
     encoder->height = height;
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -86,52 +85,8 @@ struct ReferenceChain::Codecs {
     av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
     av_opt_set(encoder->priv_data, "x264-params", "keyint=infinite:scenecut=0:log=-1", 0);
     check(avcodec_open2(encoder, x264, nullptr) == 0, "libx264 did not open");
-
-    const AVCodec* h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
-    check(h264 != nullptr, "libavcodec has no H.264 decoder");
-    decoder = avcodec_alloc_context3(h264);
-    decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    decoder->thread_type = FF_THREAD_SLICE;
-    decoder->thread_count = kSliceThreads;
-    check(avcodec_open2(decoder, h264, nullptr) == 0, "the H.264 decoder did not open");
-
-    picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = width;
-    picture->height = height;
-    check(av_frame_get_buffer(picture, 64) == 0, "no memory for a picture");
-    decoded = av_frame_alloc();
-    packet = av_packet_alloc();
+    openDecoder(AV_CODEC_ID_H264, kSliceThreads, AV_PIX_FMT_YUV420P, width, height);
   }
-  ~Codecs() {
-    av_packet_free(&packet);
-    av_frame_free(&decoded);
-    av_frame_free(&picture);
-    avcodec_free_context(&decoder);
-    avcodec_free_context(&encoder);
-  }
-  Codecs(const Codecs&) = delete;
-  Codecs& operator=(const Codecs&) = delete;
-
-  /// Zerolatency gives each frame's packet back before the next one is sent.
-  bool encode() {
-    picture->pts = frames++;
-    if (avcodec_send_frame(encoder, picture) < 0) return false;
-    av_packet_unref(packet);
-    return avcodec_receive_packet(encoder, packet) == 0;
-  }
-
-  bool decode() {
-    if (avcodec_send_packet(decoder, packet) < 0) return false;
-    return avcodec_receive_frame(decoder, decoded) == 0;
-  }
-
-  AVCodecContext* encoder = nullptr;
-  AVCodecContext* decoder = nullptr;
-  AVFrame* picture = nullptr;
-  AVFrame* decoded = nullptr;
-  AVPacket* packet = nullptr;
-  int64_t frames = 0;
 };
 
 ReferenceChain::ReferenceChain(const std::string& display, int width, int height, int bitrateKbps)

@@ -311,6 +311,8 @@ void measure(const Shape& shape) {
   if (shape.measuresInput) {
     printFigure("latency_vs_bare_p50", ratio50, atMost(0.75));
     printFigure("latency_vs_bare_p95", ratio95, atMost(0.85));
+    // Latency counts only the frames that arrived: a session that passed frames over would look faster.
+    printFigure("latency_1080p_sent_percent", sentPercent, atLeast(99));
     printStageFigures("latency_stage_", Chain::Agent, sessionJourneys);
     printStageFigures("bare_stage_", Chain::Bare, bareJourneys);
     printFigure("first_picture_ms", toMilliseconds(firstPicture - asked));
