@@ -34,7 +34,11 @@ QString connectFailureText(const std::exception& error) {
 
 }  // namespace
 
-ViewerSession::ViewerSession(QObject* parent) : QObject(parent), input_(engine_) {}
+ViewerSession::ViewerSession(QObject* parent) : QObject(parent), input_(engine_) {
+  connect(this, &ViewerSession::startChanged, this, &ViewerSession::veilDeviceChanged);
+  if (AuthService* auth = SessionServices::current().auth)
+    connect(auth, &AuthService::changed, this, &ViewerSession::veilDeviceChanged);
+}
 
 ViewerSession::~ViewerSession() {
   statsSub_.cancel();

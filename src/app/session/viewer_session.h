@@ -51,8 +51,9 @@ class ViewerSession : public QObject {
   Q_PROPERTY(int veilFadeMs READ veilFadeMs NOTIFY changed)
   Q_PROPERTY(bool audioMuted READ audioMuted NOTIFY changed)
   /// The device whose wallpaper lies under the veil: "deviceId", "deviceName", "platform", "online"
-  /// and "wallpaperB64"; empty without a device code.
-  Q_PROPERTY(QVariantMap veilDevice READ veilDevice NOTIFY startChanged)
+  /// and "wallpaperB64"; empty without a device code. Read again whenever the account changes, so that
+  /// a list of devices that arrives after the screen opened brings its wallpaper in.
+  Q_PROPERTY(QVariantMap veilDevice READ veilDevice NOTIFY veilDeviceChanged)
   /// The configuration in force, as `StreamConfig::toMap` gives it.
   Q_PROPERTY(QVariantMap config READ configMap NOTIFY changed)
   /// This session's file browsing and transfers (a LiveFileTransferController); null before `start`.
@@ -140,6 +141,7 @@ class ViewerSession : public QObject {
  signals:
   void startChanged();
   void changed();
+  void veilDeviceChanged();
   /// The session is over: the screen's page is to be closed.
   void leaveRequested();
 

@@ -6,7 +6,10 @@
 #include <QTest>
 #include <memory>
 
+#include "app/services/auth_service.h"
+#include "app/services/local_store.h"
 #include "app/services/remote_engine.h"
+#include "app/session/session_services.h"
 #include "engine_calls.h"
 
 namespace quorvane::test {
@@ -151,6 +154,20 @@ TEST_F(ViewerSessionTest, VeilLiftsWhenLiveAndReturnsWhenLost) {
   EXPECT_DOUBLE_EQ(session->veilOpacity(), 1.0);
   EXPECT_EQ(session->capsuleMode(), ViewerSession::Connecting);
   EXPECT_EQ(session->statusLine(), "网络中断，正在重连…");
+}
+
+// The veil shows the account's own record of the device, whose list may arrive after the screen opened.
+TEST_F(ViewerSessionTest, TheVeilsDeviceIsReadAgainWhenTheAccountChanges) {
+  app::LocalStore store{app::RemoteEngine()};
+  app::AuthService auth(store);
+  app::SessionServices::install({.store = &store, .auth = &auth});
+  ViewerSession viewer;
+  viewer.setDeviceId(QStringLiteral("123 456 789"));
+  EXPECT_EQ(viewer.veilDevice().value("deviceId"), "123456789");
+  QSignalSpy veil(&viewer, &ViewerSession::veilDeviceChanged);
+  emit auth.changed();
+  EXPECT_EQ(veil.count(), 1);
+  app::SessionServices::install({});
 }
 
 TEST_F(ViewerSessionTest, RelayToDirectShowsOneNotice) {
