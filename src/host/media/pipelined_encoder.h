@@ -42,7 +42,9 @@ class PipelinedEncoder final : public VideoEncoder {
   };
 
   void serve(const std::stop_token& stop);
-  /// Until the picture that waits, if any, has been encoded.
+  /// Until the picture that waits, if any, has been encoded. A caller that kept giving pictures faster
+  /// than they encode would keep it waiting, so the pipeline stops giving them before it stops or
+  /// starts the encoder.
   void awaitIdle(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<VideoEncoder> encoder_;
