@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -352,6 +354,39 @@ TEST(Capture, AStillScreenGivesOneRefinementThenNothingUntilAKeyframeIsWanted) {
   const test::Screened repeated = broadcast.room.all()[frames.size()];
   EXPECT_TRUE(repeated.frame.keyframe);
   EXPECT_TRUE(repeated.shows(50, 50, kTeal));
+}
+
+/// How often this process's threads of that name have gone to sleep of their own accord; nothing
+/// when there is none.
+std::optional<long> sleepsOf(std::string_view name) {
+  constexpr size_t kThreadNameLength = 15;  // The kernel keeps no more of a name: ours keep their end.
+  std::optional<long> sleeps;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm != name.substr(name.size() - std::min(name.size(), kThreadNameLength))) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      constexpr std::string_view kField = "voluntary_ctxt_switches:";
+      if (line.starts_with(kField)) sleeps = sleeps.value_or(0) + std::stol(line.substr(kField.size()));
+    }
+  }
+  return sleeps;
+}
+
+// On a still screen the capture and encoding threads sleep until something changes: a few wakes a
+// second, where following the cursor at the frame rate would be sixty.
+TEST(Capture, AStillScreenLetsItsThreadsSleep) {
+  Desktop desktop;
+  Broadcast broadcast;
+  ASSERT_TRUE(broadcast.start());
+  ASSERT_TRUE(broadcast.comesToRest());
+  for (const std::string_view thread : {"quorvane.capture", "quorvane.encode"}) {
+    const std::optional<long> before = sleepsOf(thread);
+    ASSERT_TRUE(before.has_value()) << thread;
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(sleepsOf(thread).value_or(0) - *before, 30) << thread;
+  }
 }
 
 TEST(Capture, NeverRunsFasterThanTheFrameRate) {
