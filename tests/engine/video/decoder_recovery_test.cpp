@@ -40,11 +40,31 @@ class Script {
     return outcome;
   }
 
+  /// Frames end only once let go, so that frames given together reach the same session however
+  /// slowly the test's thread runs.
+  void hold() {
+    const std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void letGo() {
+    {
+      const std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    letGo_.notify_all();
+  }
+  void awaitLetGo() {
+    std::unique_lock lock(mutex_);
+    letGo_.wait(lock, [&] { return !held_; });
+  }
+
   std::atomic<int> sessions = 0;
   std::atomic<int> submissions = 0;
 
  private:
   std::mutex mutex_;
+  std::condition_variable letGo_;
+  bool held_ = false;
   std::deque<Outcome> outcomes_;
 };
 
@@ -63,6 +83,7 @@ class ScriptedSession final : public platform::DecompressionSession {
       ++unfinished_;
     }
     worker_.post([this, outcome, handler = std::move(handler)] {
+      script_.awaitLetGo();
       bool invalid = false;
       {
         const std::lock_guard lock(mutex_);
@@ -110,9 +131,12 @@ class DecoderRecovery : public Test {
   Bytes frame(bool keyframe = false) { return stream_.encodeColour(0x808080, keyframe); }
   /// Decodes the stream's next frame and answers whether it was accepted.
   bool decode(bool keyframe = false) { return watched_.decode(1, frame(keyframe)); }
-  /// Waits for every accepted frame, and for the rebuilds that they started.
-  void settle() {
+  /// Waits for every accepted frame, and for the rebuilds that they started: those that are known to
+  /// come until they have, and then a while for any that should not.
+  void settle(int sessions = 1, size_t notices = 0) {
     ASSERT_TRUE(watched_.settled());
+    ASSERT_TRUE(
+        test::eventually([&] { return script_.sessions >= sessions && this->notices().size() >= notices; }));
     std::this_thread::sleep_for(50ms);
   }
   std::vector<std::string> notices() { return watched_.notices(); }
@@ -162,8 +186,10 @@ TEST_F(DecoderRecovery, ABrokenSessionIsRebuiltOnceThoughTwoFramesSaySoAndItsNot
   script_.plan({{.decoded = DecodeStatus::BadData},
                 {.decoded = DecodeStatus::InvalidSession},
                 {.decoded = DecodeStatus::InvalidSession}});
+  script_.hold();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(decode(i == 0));
-  settle();
+  script_.letGo();
+  settle(2, 2);
   EXPECT_EQ(script_.sessions, 2);
   EXPECT_THAT(notices(), ElementsAre("async err=-12909", "async status=-12903"));
 
