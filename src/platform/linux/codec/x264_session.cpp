@@ -3,6 +3,10 @@
 #include <x264.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 #include "base/band_pool.h"
 #include "base/handle.h"
@@ -23,11 +27,28 @@ int sliceThreads() {
   return std::clamp(coreCount() * 3 / 4, 1, kMost);
 }
 
-void setRate(x264_param_t& param, Kbps bitrate) {
+/// x264 gives every picture the bits of one frame slot, whenever it comes: timing pictures by their
+/// capture would cost a frame of delay, since x264 would wait for the next one to know how long this
+/// one lasted. Pictures come when the screen changes, so the rate it is told is that of the slots a
+/// picture waited: the average holds over time, and a picture that comes late has the bits of its
+/// wait. The buffer stays that of the rate itself.
+void setRate(x264_param_t& param, Kbps bitrate, int slots = 1) {
   const EncoderRate rate = encoderRate(bitrate);
   param.rc.i_rc_method = X264_RC_ABR;
-  param.rc.i_bitrate = param.rc.i_vbv_max_bitrate = rate.averageKbps;
+  param.rc.i_bitrate = param.rc.i_vbv_max_bitrate = rate.averageKbps * slots;
   param.rc.i_vbv_buffer_size = rate.bufferKbits;
+}
+
+/// The frame slots since the last picture, as far as four, and never so many that one picture's share
+/// comes near the whole buffer, where x264 would plan as though each picture were alone in it.
+int slotsSince(std::optional<Instant> last, Instant now, int fps) {
+  constexpr int kMost = 4;
+  constexpr double kNearTheBuffer = 1.1;
+  const double slotsPerBuffer = fps / static_cast<double>(kRateBuffersPerSecond);
+  const int most = std::clamp(static_cast<int>(slotsPerBuffer / kNearTheBuffer), 1, kMost);
+  if (!last || now <= *last) return 1;
+  const double slots = std::chrono::duration<double>(now - *last).count() * fps;
+  return std::clamp(static_cast<int>(std::lround(slots)), 1, most);
 }
 
 /// Threads share one picture in slices, since each picture in flight would be a frame of delay. No
@@ -63,11 +84,11 @@ std::optional<x264_param_t> paramsFor(const CompressionSettings& settings) {
 class X264Session final : public CompressionSession {
  public:
   X264Session(const CompressionSettings& settings, Encoder encoder)
-      : bitrate_(settings.bitrate), size_(settings.size), encoder_(std::move(encoder)) {}
+      : bitrate_(settings.bitrate), size_(settings.size), fps_(settings.fps), encoder_(std::move(encoder)) {}
 
   std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
     if (picture.size() != size_ || picture.format() != PixelFormat::Sdr8) return std::nullopt;
-    followBitrate(options.bitrate);
+    followBitrate(options.bitrate, slotsSince(std::exchange(lastTime_, options.time), options.time, fps_));
 
     x264_picture_t in;
     x264_picture_init(&in);
@@ -104,16 +125,22 @@ class X264Session final : public CompressionSession {
     return std::max(quantiser - kSteps, 0);
   }
 
-  void followBitrate(Kbps bitrate) {
-    if (bitrate == bitrate_) return;
+  void followBitrate(Kbps bitrate, int slots) {
+    if (bitrate == bitrate_ && slots == slots_) return;
     x264_param_t param;
     x264_encoder_parameters(encoder_.get(), &param);
-    setRate(param, bitrate);
-    if (x264_encoder_reconfig(encoder_.get(), &param) == 0) bitrate_ = bitrate;
+    setRate(param, bitrate, slots);
+    if (x264_encoder_reconfig(encoder_.get(), &param) == 0) {
+      bitrate_ = bitrate;
+      slots_ = slots;
+    }
   }
 
   Kbps bitrate_;
+  int slots_ = 1;  ///< Frame slots whose bits the encoder gives the next picture.
+  std::optional<Instant> lastTime_;
   Size size_;
+  int fps_;
   Encoder encoder_;
   int64_t frameCount_ = 0;
   std::optional<int> lastQuantiser_;  ///< Of the last frame that was not boosted.
