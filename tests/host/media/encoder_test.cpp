@@ -94,27 +94,38 @@ TEST_P(Encoder, FollowsTheBitRateDownAndUp) {
   EXPECT_EQ(keyframes, GetParam() == 1 ? 1 : 3);
 }
 
-// Pictures come when the screen changes. One that comes a tenth of a second after the last has the
-// bits of the frame slots it waited, as far as the rate buffer lets one picture have them, and a
-// second of them never takes more than the rate allows. Given the bits of one slot each, they would
-// carry a third of the rate.
+// Pictures come when the screen changes. Those that come less often than the frame rate have the bits
+// of the frame slots they waited, as far as two at this frame rate, and a second of them never takes
+// more than the rate allows. Given the bits of one slot each, they would carry a third and two thirds
+// of the rate.
 TEST_P(Encoder, HoldsTheBitRateOverTimeWhenPicturesComeLessOften) {
   if (GetParam() != 1) GTEST_SKIP() << "x265 shares the rate out by frames, whenever they come";
   constexpr Kbps kRate = 2000_kbps;
-  constexpr int kPerSecond = 10;
-  start(kRate);
-  for (unsigned i = 0; i < 4 * kPerSecond; ++i) encode(busyPicture(i), Micros(1s) / kPerSecond);
-  const std::vector<Screened> frames = finish();
-  ASSERT_EQ(frames.size(), 4U * kPerSecond);
-  const auto kbpsOver = [](std::span<const Screened> seconds) {
-    size_t bytes = 0;
-    for (const Screened& screened : seconds) bytes += screened.frame.annexB.size();
-    return static_cast<double>(bytes * 8 * kPerSecond) / static_cast<double>(seconds.size()) / 1000;
+  struct Case {
+    int perSecond;
+    double leastShare;
   };
-  const double rate = kRate.value;
-  EXPECT_GT(kbpsOver(std::span(frames).subspan(kPerSecond)), rate * 0.6);
-  for (size_t i = 0; i + kPerSecond <= frames.size(); ++i)
-    ASSERT_LT(kbpsOver(std::span(frames).subspan(i, kPerSecond)), rate * 1.2) << i;
+  for (const Case& row : {Case{10, 0.42}, Case{20, 0.78}}) {
+    test::ScreeningRoom room;
+    MacVideoToolboxEncoder encoder(platform::openCompressionSession);
+    ASSERT_TRUE(encoder.start({kSize.width, kSize.height, kFps, kRate, GetParam()}, room.entrance()));
+    Instant now{1h};
+    for (int i = 0; i < 4 * row.perSecond; ++i)
+      encoder.encode(std::make_shared<Picture>(busyPicture(i)), now += Micros(1s) / row.perSecond, false);
+    encoder.stop();
+    const std::vector<Screened> frames = room.all();
+    ASSERT_EQ(frames.size(), 4U * row.perSecond);
+    const auto kbpsOver = [&](std::span<const Screened> seconds) {
+      size_t bytes = 0;
+      for (const Screened& screened : seconds) bytes += screened.frame.annexB.size();
+      return static_cast<double>(bytes * 8 * row.perSecond) / static_cast<double>(seconds.size()) / 1000;
+    };
+    const double rate = kRate.value;
+    EXPECT_GT(kbpsOver(std::span(frames).subspan(row.perSecond)), rate * row.leastShare) << row.perSecond;
+    for (size_t i = 0; i + row.perSecond <= frames.size(); ++i)
+      ASSERT_LT(kbpsOver(std::span(frames).subspan(i, row.perSecond)), rate * 1.2)
+          << row.perSecond << " " << i;
+  }
 }
 
 TEST_P(Encoder, ARestlessBitRateDoesNotBecomeAStormOfKeyframes) {

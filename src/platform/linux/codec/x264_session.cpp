@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <utility>
 
 #include "base/band_pool.h"
 #include "base/handle.h"
@@ -30,8 +29,9 @@ int sliceThreads() {
 /// x264 gives every picture the bits of one frame slot, whenever it comes: timing pictures by their
 /// capture would cost a frame of delay, since x264 would wait for the next one to know how long this
 /// one lasted. Pictures come when the screen changes, so the rate it is told is that of the slots a
-/// picture waited: the average holds over time, and a picture that comes late has the bits of its
-/// wait. The buffer stays that of the rate itself.
+/// picture waited. x264 counts a picture's share into the rate buffer once it has encoded it, so the
+/// bits of a wait go to the pictures after it: pictures that come less often than the frame rate
+/// carry the average over time. The buffer stays that of the rate itself.
 void setRate(x264_param_t& param, Kbps bitrate, int slots = 1) {
   const EncoderRate rate = encoderRate(bitrate);
   param.rc.i_rc_method = X264_RC_ABR;
@@ -39,17 +39,39 @@ void setRate(x264_param_t& param, Kbps bitrate, int slots = 1) {
   param.rc.i_vbv_buffer_size = rate.bufferKbits;
 }
 
-/// The frame slots since the last picture, as far as four, and never so many that one picture's share
-/// comes near the whole buffer, where x264 would plan as though each picture were alone in it.
-int slotsSince(std::optional<Instant> last, Instant now, int fps) {
-  constexpr int kMost = 4;
-  constexpr double kNearTheBuffer = 1.1;
-  const double slotsPerBuffer = fps / static_cast<double>(kRateBuffersPerSecond);
-  const int most = std::clamp(static_cast<int>(slotsPerBuffer / kNearTheBuffer), 1, kMost);
-  if (!last || now <= *last) return 1;
-  const double slots = std::chrono::duration<double>(now - *last).count() * fps;
-  return std::clamp(static_cast<int>(std::lround(slots)), 1, most);
-}
+/// Frame slots of time, handed to pictures as they come: the slots since the last picture, as far as
+/// three, and never so many that one picture's extra slots come to more than a twentieth of a second.
+/// With the buffer, that keeps any second within the fifth over the average that the rate allows, and
+/// each picture's share well inside the buffer. Parts of a slot are carried to the next picture, so
+/// that pictures have the bits of the time that passed and no more; a still screen banks nothing.
+class SlotClock {
+ public:
+  explicit SlotClock(int fps) : fps_(fps) {
+    constexpr int kMost = 3;
+    constexpr int kExtraSlotsPerSecond = 20;
+    most_ = std::clamp(1 + fps / kExtraSlotsPerSecond, 1, kMost);
+  }
+
+  [[nodiscard]] int slotsFor(Instant time) {
+    if (!last_) {
+      credit_ = 1;
+    } else if (time > *last_) {
+      credit_ += std::chrono::duration<double>(time - *last_).count() * fps_;
+    }
+    last_ = time;
+    const int slots = std::clamp(static_cast<int>(std::floor(credit_)), 1, most_);
+    credit_ -= slots;
+    // More than part of a slot left is a wait beyond the most: the screen was still.
+    credit_ = credit_ >= 1 ? 0 : std::max(credit_, -1.0);
+    return slots;
+  }
+
+ private:
+  int fps_;
+  int most_ = 1;
+  double credit_ = 0;  ///< Slots not yet handed out; below zero when a picture came early.
+  std::optional<Instant> last_;
+};
 
 /// Threads share one picture in slices, since each picture in flight would be a frame of delay. No
 /// adaptive quantisation: x264 studies every block of a picture for it before the slices start, which
@@ -84,11 +106,14 @@ std::optional<x264_param_t> paramsFor(const CompressionSettings& settings) {
 class X264Session final : public CompressionSession {
  public:
   X264Session(const CompressionSettings& settings, Encoder encoder)
-      : bitrate_(settings.bitrate), size_(settings.size), fps_(settings.fps), encoder_(std::move(encoder)) {}
+      : bitrate_(settings.bitrate),
+        slots_(settings.fps),
+        size_(settings.size),
+        encoder_(std::move(encoder)) {}
 
   std::optional<AccessUnit> compress(const Picture& picture, const FrameOptions& options) override {
     if (picture.size() != size_ || picture.format() != PixelFormat::Sdr8) return std::nullopt;
-    followBitrate(options.bitrate, slotsSince(std::exchange(lastTime_, options.time), options.time, fps_));
+    followBitrate(options.bitrate, slots_.slotsFor(options.time));
 
     x264_picture_t in;
     x264_picture_init(&in);
@@ -126,21 +151,20 @@ class X264Session final : public CompressionSession {
   }
 
   void followBitrate(Kbps bitrate, int slots) {
-    if (bitrate == bitrate_ && slots == slots_) return;
+    if (bitrate == bitrate_ && slots == toldSlots_) return;
     x264_param_t param;
     x264_encoder_parameters(encoder_.get(), &param);
     setRate(param, bitrate, slots);
     if (x264_encoder_reconfig(encoder_.get(), &param) == 0) {
       bitrate_ = bitrate;
-      slots_ = slots;
+      toldSlots_ = slots;
     }
   }
 
   Kbps bitrate_;
-  int slots_ = 1;  ///< Frame slots whose bits the encoder gives the next picture.
-  std::optional<Instant> lastTime_;
+  SlotClock slots_;
+  int toldSlots_ = 1;  ///< The slots whose rate x264 was last told.
   Size size_;
-  int fps_;
   Encoder encoder_;
   int64_t frameCount_ = 0;
   std::optional<int> lastQuantiser_;  ///< Of the last frame that was not boosted.
