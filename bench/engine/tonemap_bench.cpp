@@ -7,6 +7,7 @@
 #include <future>
 
 #include "comparison.h"
+#include "engine/video/annex_b_split.h"
 #include "engine/video/hdr10_tone_mapper.h"
 #include "figures.h"
 #include "platform/video_decompression.h"
@@ -54,10 +55,7 @@ struct Split {
 };
 Split split(const Bytes& annexB) {
   Split result;
-  size_t start = 0;
-  const auto emit = [&](size_t from, size_t to) {
-    if (to <= from) return;
-    const ByteView unit(annexB.data() + from, to - from);
+  for (const ByteView unit : engine::splitAnnexB(annexB)) {
     const int type = (unit[0] >> 1) & 0x3F;
     if (type >= 32 && type <= 34) {
       result.sets.push_back(toBytes(unit));
@@ -68,18 +66,7 @@ Split split(const Bytes& annexB) {
                             static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
       result.sample.insert(result.sample.end(), unit.begin(), unit.end());
     }
-  };
-  bool open = false;
-  for (size_t i = 0; i + 3 <= annexB.size(); ++i) {
-    if (annexB[i] == 0 && annexB[i + 1] == 0 && annexB[i + 2] == 1) {
-      // Start codes are three bytes or four; a zero before three belongs to the code.
-      if (open) emit(start, i > start && annexB[i - 1] == 0 ? i - 1 : i);
-      start = i + 3;
-      open = true;
-      i += 2;
-    }
   }
-  if (open) emit(start, annexB.size());
   return result;
 }
 
