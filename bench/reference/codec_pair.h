@@ -2,10 +2,12 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 }
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace quorvane::bench {
 
@@ -26,6 +28,27 @@ struct CodecPair {
   }
   CodecPair(const CodecPair&) = delete;
   CodecPair& operator=(const CodecPair&) = delete;
+
+  /// An encoder of libavcodec's `name` at its ultrafast and zerolatency settings, never reordering, at
+  /// an average of `kbps`, in limited range. The caller sets what is its own and opens it.
+  const AVCodec* prepareEncoder(const char* name, AVPixelFormat format, int width, int height, int fps,
+                                int kbps) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (codec == nullptr) throw std::runtime_error(std::string("libavcodec has no ") + name);
+    encoder = avcodec_alloc_context3(codec);
+    check(encoder != nullptr, "no memory for an encoder");
+    encoder->width = width;
+    encoder->height = height;
+    encoder->pix_fmt = format;
+    encoder->time_base = {1, fps};
+    encoder->framerate = {fps, 1};
+    encoder->bit_rate = int64_t{kbps} * 1000;
+    encoder->max_b_frames = 0;
+    encoder->color_range = AVCOL_RANGE_MPEG;
+    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
+    return codec;
+  }
 
   /// The decoder of `id` on slice threads, never holding a frame back; then the pictures and the packet.
   void openDecoder(AVCodecID id, int threads, AVPixelFormat format, int width, int height) {

@@ -63,26 +63,13 @@ struct ReferenceChain::Grabber {
 
 struct ReferenceChain::Codecs : CodecPair {
   Codecs(int width, int height, int bitrateKbps) {
-    const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
-    check(x264 != nullptr, "libavcodec has no libx264");
-    encoder = avcodec_alloc_context3(x264);
-    check(encoder != nullptr, "no memory for an encoder");
-    encoder->width = width;
-    encoder->height = height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->time_base = {1, kFps};
-    encoder->framerate = {kFps, 1};
-    encoder->bit_rate = int64_t{bitrateKbps} * 1000;
+    const AVCodec* x264 = prepareEncoder("libx264", AV_PIX_FMT_YUV420P, width, height, kFps, bitrateKbps);
     encoder->rc_max_rate = encoder->bit_rate;
     encoder->rc_buffer_size = static_cast<int>(encoder->bit_rate / kFps);
     encoder->gop_size = -1;
-    encoder->max_b_frames = 0;
     encoder->thread_type = FF_THREAD_SLICE;
     encoder->thread_count = kSliceThreads;
     encoder->colorspace = AVCOL_SPC_BT709;
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
     av_opt_set(encoder->priv_data, "x264-params", "keyint=infinite:scenecut=0:log=-1", 0);
     check(avcodec_open2(encoder, x264, nullptr) == 0, "libx264 did not open");
     openDecoder(AV_CODEC_ID_H264, kSliceThreads, AV_PIX_FMT_YUV420P, width, height);

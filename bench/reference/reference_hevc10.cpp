@@ -13,26 +13,18 @@ extern "C" {
 #include <thread>
 
 namespace quorvane::bench {
+namespace {
+
+constexpr int kFps = 60;
+
+}  // namespace
 
 struct ReferenceHevc10::Codecs : CodecPair {
   Codecs(int width, int height, int bitrateKbps) {
-    const AVCodec* x265 = avcodec_find_encoder_by_name("libx265");
-    check(x265 != nullptr, "libavcodec has no libx265");
-    encoder = avcodec_alloc_context3(x265);
-    check(encoder != nullptr, "no memory for an encoder");
-    encoder->width = width;
-    encoder->height = height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P10;
-    encoder->time_base = {1, 60};
-    encoder->framerate = {60, 1};
-    encoder->bit_rate = int64_t{bitrateKbps} * 1000;
-    encoder->max_b_frames = 0;
+    const AVCodec* x265 = prepareEncoder("libx265", AV_PIX_FMT_YUV420P10, width, height, kFps, bitrateKbps);
     encoder->color_primaries = AVCOL_PRI_BT2020;
     encoder->color_trc = AVCOL_TRC_SMPTE2084;
     encoder->colorspace = AVCOL_SPC_BT2020_NCL;
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
     av_opt_set(encoder->priv_data, "x265-params", "frame-threads=1:keyint=-1:log-level=none:info=0", 0);
     check(avcodec_open2(encoder, x265, nullptr) == 0, "libx265 did not open");
     openDecoder(AV_CODEC_ID_HEVC, static_cast<int>(std::max(1U, std::thread::hardware_concurrency())),
