@@ -39,7 +39,10 @@ mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
 Xvfb -displayfd 3 -screen 0 1180x760x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
 started+=($!)
-for _ in $(seq 50); do [[ -s $home/display ]] && break; sleep 0.1; done
+# The server writes its display's number, and a new line, once it takes connections; a busy machine
+# may take a while.
+for _ in $(seq 300); do grep -q '^[0-9][0-9]*$' "$home/display" 2>/dev/null && break; sleep 0.1; done
+grep -q '^[0-9][0-9]*$' "$home/display" || { echo "the X server gave no display within 30 s" >&2; exit 1; }
 display=:$(<"$home/display")
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
   QUORVANE_SERVICE_URL=http://127.0.0.1:9 "$prefix/bin/Quorvane" >"$home/app.log" 2>&1 &
