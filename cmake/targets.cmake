@@ -58,12 +58,14 @@ function(quorvane_tests name)
 endfunction()
 
 # What every test sees: under the sanitizers, the leaks and races of libraries that we cannot mend are
-# forgiven, in the programs that a test starts too.
+# forgiven, in the programs that a test starts too. One setting for each build: gtest_discover_tests
+# passes its properties on as one flat list, where a second setting would be read as a property of
+# its own and lost.
 set(QUORVANE_TEST_ENVIRONMENT "")
-if(QUORVANE_SANITIZERS)
-  set(QUORVANE_TEST_ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt"
-      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt")
+if(QUORVANE_SANITIZERS MATCHES "thread")
+  set(QUORVANE_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt")
+elseif(QUORVANE_SANITIZERS MATCHES "address")
+  set(QUORVANE_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt")
 endif()
 
 # quorvane_benchmark(NAME SOURCES file... [LINK library...] [RUNS program...])
